@@ -1,0 +1,29 @@
+// Construction and naming of store errors.
+#include "store/error.h"
+
+namespace store {
+
+const char* ErrorKindName(ErrorKind kind) {
+  switch (kind) {
+    case ErrorKind::kNotFound: return "not found";
+    case ErrorKind::kLocked: return "locked";
+    case ErrorKind::kCorrupt: return "corrupt";
+    case ErrorKind::kIo: return "I/O error";
+    case ErrorKind::kInvalidArgument: return "invalid argument";
+    case ErrorKind::kEncoding: return "encoding";
+    case ErrorKind::kNotSupported: return "not supported";
+  }
+  return "error";
+}
+
+static std::string Compose(const std::string& file, const std::string& detail) {
+  return file.empty() ? detail : file + ": " + detail;
+}
+
+StoreError::StoreError(ErrorKind kind, std::string file, std::string detail)
+    : std::runtime_error(Compose(file, detail)),
+      kind_(kind),
+      file_(std::move(file)),
+      detail_(std::move(detail)) {}
+
+}  // namespace store
