@@ -1,0 +1,151 @@
+// The real file system: POSIX descriptors with pread/pwrite, and flock() for opening modes.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "store/error.h"
+#include "store/file.h"
+#include "store/file_lock.h"
+
+namespace store {
+
+namespace {
+
+[[noreturn]] void ThrowErrno(const std::string& path, const char* what, int error) {
+  ErrorKind kind = (error == ENOENT || error == ENOTDIR) ? ErrorKind::kNotFound : ErrorKind::kIo;
+  throw StoreError(kind, path, std::string(what) + ": " + strerror(error));
+}
+
+class PosixFile : public File {
+ public:
+  PosixFile(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
+  ~PosixFile() override { close(fd_); }
+
+  const std::string& path() const override { return path_; }
+
+  uint64_t Size() override {
+    struct stat st;
+    if (fstat(fd_, &st) != 0) ThrowErrno(path_, "cannot read the file size", errno);
+    return static_cast<uint64_t>(st.st_size);
+  }
+
+  size_t Read(uint64_t offset, void* buffer, size_t n) override {
+    auto* out = static_cast<char*>(buffer);
+    size_t done = 0;
+    while (done < n) {
+      ssize_t got = pread(fd_, out + done, n - done, static_cast<off_t>(offset + done));
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        ThrowErrno(path_, "cannot read", errno);
+      }
+      if (got == 0) break;
+      done += static_cast<size_t>(got);
+    }
+    return done;
+  }
+
+  void Write(uint64_t offset, const void* data, size_t n) override {
+    const auto* in = static_cast<const char*>(data);
+    size_t done = 0;
+    while (done < n) {
+      ssize_t put = pwrite(fd_, in + done, n - done, static_cast<off_t>(offset + done));
+      if (put < 0) {
+        if (errno == EINTR) continue;
+        ThrowErrno(path_, "cannot write", errno);
+      }
+      if (put == 0) ThrowErrno(path_, "cannot write", ENOSPC);
+      done += static_cast<size_t>(put);
+    }
+  }
+
+  void Truncate(uint64_t size) override {
+    while (ftruncate(fd_, static_cast<off_t>(size)) != 0) {
+      if (errno != EINTR) ThrowErrno(path_, "cannot change the file size", errno);
+    }
+  }
+
+  void Sync() override {
+    while (fsync(fd_) != 0) {
+      if (errno != EINTR) ThrowErrno(path_, "cannot write to the device", errno);
+    }
+  }
+
+ private:
+  std::string path_;
+  int fd_;
+};
+
+std::string ParentFolder(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+class PosixFileSystem : public FileSystem {
+ public:
+  std::unique_ptr<File> Open(const std::string& path, OpenMode mode, LockMode lock) override {
+    // kCreate truncates only once the lock is ours: O_TRUNC would wipe a file another program
+    // holds open before we learn that it does.
+    int flags = O_CLOEXEC;
+    switch (mode) {
+      case OpenMode::kRead:
+        flags |= O_RDONLY;
+        break;
+      case OpenMode::kReadWrite:
+        flags |= O_RDWR;
+        break;
+      case OpenMode::kCreate:
+        flags |= O_RDWR | O_CREAT;
+        break;
+    }
+    int fd;
+    do {
+      fd = open(path.c_str(), flags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) ThrowErrno(path, "cannot open", errno);
+    auto file = std::make_unique<PosixFile>(path, fd);
+    struct stat st;
+    if (fstat(fd, &st) != 0) ThrowErrno(path, "cannot open", errno);
+    if (!S_ISREG(st.st_mode)) {
+      throw StoreError(ErrorKind::kIo, path, "cannot open: not a regular file");
+    }
+    if (!TryLockFile(fd, lock, path)) {
+      throw StoreError(ErrorKind::kLocked, path, "the file is in use by another program");
+    }
+    if (mode == OpenMode::kCreate) file->Truncate(0);
+    return file;
+  }
+
+  bool Exists(const std::string& path) override {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+  }
+
+  void Remove(const std::string& path) override {
+    if (unlink(path.c_str()) != 0) ThrowErrno(path, "cannot remove", errno);
+  }
+
+  void Rename(const std::string& from, const std::string& to) override {
+    if (rename(from.c_str(), to.c_str()) != 0) ThrowErrno(from, "cannot rename", errno);
+    // The new name reaches the device only with its folder. The rename has happened whatever
+    // this says, so a failure here is not reported as a failed rename.
+    int dir = open(ParentFolder(to).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+      fsync(dir);
+      close(dir);
+    }
+  }
+};
+
+}  // namespace
+
+FileSystem& DefaultFileSystem() {
+  static PosixFileSystem file_system;
+  return file_system;
+}
+
+}  // namespace store

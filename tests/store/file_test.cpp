@@ -1,0 +1,296 @@
+// The file layer: the real and the in-memory file systems behave alike, locks included, and the
+// fault-injecting wrapper fails exactly as told.
+#include "store/file.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "store/error.h"
+#include "store/fault_file.h"
+#include "store/memory_file.h"
+
+namespace store {
+namespace {
+
+std::string Text(File& file) {
+  std::string out(file.Size(), '\0');
+  out.resize(file.Read(0, out.data(), out.size()));
+  return out;
+}
+
+void Put(File& file, const std::string& text) { file.Write(0, text.data(), text.size()); }
+
+ErrorKind KindOf(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const StoreError& e) {
+    return e.kind();
+  }
+  ADD_FAILURE() << "no StoreError thrown";
+  return ErrorKind::kInvalidArgument;
+}
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "store_file_XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
+  }
+  ~TempFolder() { std::filesystem::remove_all(path_); }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Each case runs on the real file system in a temporary folder and on the memory file system.
+class FileSystemTest : public ::testing::TestWithParam<bool> {
+ protected:
+  FileSystem& fs() { return GetParam() ? DefaultFileSystem() : memory_; }
+  std::string Path(const std::string& name) { return folder_.path() + "/" + name; }
+
+  TempFolder folder_;
+  MemoryFileSystem memory_;
+};
+
+INSTANTIATE_TEST_SUITE_P(RealAndMemory, FileSystemTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Real" : "Memory"; });
+
+TEST_P(FileSystemTest, ReadsWhatWasWrittenAndStopsAtTheEnd) {
+  auto file = fs().Open(Path("a"), OpenMode::kCreate, LockMode::kNone);
+  Put(*file, "hello world");
+  file->Write(6, "there", 5);
+  EXPECT_EQ(Text(*file), "hello there");
+  char buffer[16];
+  EXPECT_EQ(file->Read(6, buffer, sizeof buffer), 5u);
+  EXPECT_EQ(file->Read(100, buffer, sizeof buffer), 0u);
+  file->Truncate(5);
+  EXPECT_EQ(file->Size(), 5u);
+  file->Sync();
+  file.reset();
+  EXPECT_TRUE(fs().Exists(Path("a")));
+  auto again = fs().Open(Path("a"), OpenMode::kRead, LockMode::kNone);
+  EXPECT_EQ(Text(*again), "hello");
+}
+
+TEST_P(FileSystemTest, CreateTruncatesAnExistingFile) {
+  Put(*fs().Open(Path("a"), OpenMode::kCreate, LockMode::kNone), "old contents");
+  auto file = fs().Open(Path("a"), OpenMode::kCreate, LockMode::kExclusive);
+  EXPECT_EQ(file->Size(), 0u);
+}
+
+TEST_P(FileSystemTest, MissingFilesAreNotFoundAndNamed) {
+  std::string missing = Path("missing");
+  for (OpenMode mode : {OpenMode::kRead, OpenMode::kReadWrite}) {
+    try {
+      fs().Open(missing, mode, LockMode::kNone);
+      ADD_FAILURE() << "opened a missing file";
+    } catch (const StoreError& e) {
+      EXPECT_EQ(e.kind(), ErrorKind::kNotFound);
+      EXPECT_EQ(e.file(), missing);
+    }
+  }
+  EXPECT_FALSE(fs().Exists(missing));
+  EXPECT_EQ(KindOf([&] { fs().Remove(missing); }), ErrorKind::kNotFound);
+  EXPECT_EQ(KindOf([&] { fs().Rename(missing, Path("b")); }), ErrorKind::kNotFound);
+}
+
+struct LockCase {
+  LockMode first;
+  LockMode second;
+  bool second_gets_in;
+};
+
+TEST_P(FileSystemTest, LocksKeepOtherOpenersOutUntilClosed) {
+  const LockCase cases[] = {
+      {LockMode::kExclusive, LockMode::kExclusive, false},
+      {LockMode::kExclusive, LockMode::kShared, false},
+      {LockMode::kShared, LockMode::kExclusive, false},
+      {LockMode::kShared, LockMode::kShared, true},
+      {LockMode::kNone, LockMode::kExclusive, true},
+      {LockMode::kExclusive, LockMode::kNone, true},
+  };
+  std::string path = Path("t");
+  fs().Open(path, OpenMode::kCreate, LockMode::kNone);
+  for (const LockCase& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.first) * 10 + static_cast<int>(c.second));
+    auto first = fs().Open(path, OpenMode::kReadWrite, c.first);
+    if (c.second_gets_in) {
+      EXPECT_NO_THROW(fs().Open(path, OpenMode::kRead, c.second));
+    } else {
+      try {
+        fs().Open(path, OpenMode::kReadWrite, c.second);
+        ADD_FAILURE() << "second open got in";
+      } catch (const StoreError& e) {
+        EXPECT_EQ(e.kind(), ErrorKind::kLocked);
+        EXPECT_EQ(e.file(), path);
+      }
+    }
+    first.reset();
+    EXPECT_NO_THROW(fs().Open(path, OpenMode::kReadWrite, LockMode::kExclusive));
+  }
+}
+
+TEST_P(FileSystemTest, CreateOverAFileInUseLeavesItUntouched) {
+  std::string path = Path("t");
+  auto holder = fs().Open(path, OpenMode::kCreate, LockMode::kExclusive);
+  Put(*holder, "precious");
+  EXPECT_EQ(KindOf([&] { fs().Open(path, OpenMode::kCreate, LockMode::kExclusive); }),
+            ErrorKind::kLocked);
+  EXPECT_EQ(Text(*holder), "precious");
+}
+
+TEST_P(FileSystemTest, RenameReplacesTheTargetAndTheLockTravelsWithTheFile) {
+  std::string path = Path("table");
+  std::string temp = Path("table.tmp");
+  auto old_file = fs().Open(path, OpenMode::kCreate, LockMode::kExclusive);
+  Put(*old_file, "old");
+  auto new_file = fs().Open(temp, OpenMode::kCreate, LockMode::kExclusive);
+  Put(*new_file, "new");
+  fs().Rename(temp, path);
+  EXPECT_FALSE(fs().Exists(temp));
+  // Handles keep the files they opened, as inodes do.
+  EXPECT_EQ(Text(*old_file), "old");
+  EXPECT_EQ(Text(*new_file), "new");
+  old_file.reset();
+  EXPECT_EQ(KindOf([&] { fs().Open(path, OpenMode::kRead, LockMode::kShared); }),
+            ErrorKind::kLocked);
+  new_file.reset();
+  EXPECT_EQ(Text(*fs().Open(path, OpenMode::kRead, LockMode::kExclusive)), "new");
+}
+
+TEST_P(FileSystemTest, RemovedFileStaysReadableThroughItsHandle) {
+  std::string path = Path("gone");
+  auto file = fs().Open(path, OpenMode::kCreate, LockMode::kNone);
+  Put(*file, "still here");
+  fs().Remove(path);
+  EXPECT_FALSE(fs().Exists(path));
+  EXPECT_EQ(Text(*file), "still here");
+}
+
+TEST(RealFileSystemTest, ADirectoryIsRefusedAsAFile) {
+  TempFolder folder;
+  for (OpenMode mode : {OpenMode::kRead, OpenMode::kReadWrite, OpenMode::kCreate}) {
+    try {
+      DefaultFileSystem().Open(folder.path(), mode, LockMode::kExclusive);
+      ADD_FAILURE() << "opened a directory";
+    } catch (const StoreError& e) {
+      EXPECT_EQ(e.kind(), ErrorKind::kIo);
+      EXPECT_EQ(e.file(), folder.path());
+    }
+  }
+}
+
+TEST(MemoryFileSystemTest, FilesAreReadOnlyWhenOpenedForReading) {
+  MemoryFileSystem fs;
+  fs.SetContents("f", {'a'});
+  auto file = fs.Open("f", OpenMode::kRead, LockMode::kNone);
+  EXPECT_EQ(KindOf([&] { file->Write(0, "b", 1); }), ErrorKind::kIo);
+  EXPECT_EQ(fs.Contents("f"), std::vector<uint8_t>{'a'});
+}
+
+// What another process gets when it opens `path` with `lock`: 0 opened, 1 locked, 2 other.
+int OpenInChild(const std::string& path, LockMode lock) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    int code = 2;
+    try {
+      DefaultFileSystem().Open(path, OpenMode::kReadWrite, lock);
+      code = 0;
+    } catch (const StoreError& e) {
+      code = e.kind() == ErrorKind::kLocked ? 1 : 2;
+    } catch (...) {
+    }
+    _exit(code);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 3;
+}
+
+TEST(RealFileSystemTest, LocksHoldAcrossProcesses) {
+  TempFolder folder;
+  std::string path = folder.path() + "/shared.dbf";
+  auto exclusive = DefaultFileSystem().Open(path, OpenMode::kCreate, LockMode::kExclusive);
+  EXPECT_EQ(OpenInChild(path, LockMode::kExclusive), 1);
+  EXPECT_EQ(OpenInChild(path, LockMode::kShared), 1);
+  exclusive.reset();
+  auto shared = DefaultFileSystem().Open(path, OpenMode::kReadWrite, LockMode::kShared);
+  EXPECT_EQ(OpenInChild(path, LockMode::kShared), 0);
+  EXPECT_EQ(OpenInChild(path, LockMode::kExclusive), 1);
+  shared.reset();
+  EXPECT_EQ(OpenInChild(path, LockMode::kExclusive), 0);
+}
+
+class FaultFileSystemTest : public ::testing::Test {
+ protected:
+  FaultFileSystemTest() : faults_(memory_) {}
+  std::string Stored(const std::string& path) {
+    auto bytes = memory_.Contents(path);
+    return std::string(bytes.begin(), bytes.end());
+  }
+
+  MemoryFileSystem memory_;
+  FaultFileSystem faults_;
+};
+
+TEST_F(FaultFileSystemTest, TheNthWriteFailsAfterStoringItsFirstBytes) {
+  auto file = faults_.Open("f", OpenMode::kCreate, LockMode::kNone);
+  faults_.FailWrite(2, 3);
+  file->Write(0, "aaaa", 4);
+  EXPECT_EQ(KindOf([&] { file->Write(4, "bbbb", 4); }), ErrorKind::kIo);
+  EXPECT_EQ(Stored("f"), "aaaabbb");
+  file->Write(7, "c", 1);  // the fault fires once
+  EXPECT_EQ(Stored("f"), "aaaabbbc");
+  EXPECT_EQ(faults_.writes(), 3);
+}
+
+TEST_F(FaultFileSystemTest, AFullDiskStoresWhatFitsThenFails) {
+  auto file = faults_.Open("f", OpenMode::kCreate, LockMode::kNone);
+  faults_.SetSpaceLeft(6);
+  file->Write(0, "1234", 4);
+  EXPECT_EQ(KindOf([&] { file->Write(4, "5678", 4); }), ErrorKind::kIo);
+  EXPECT_EQ(KindOf([&] { file->Write(6, "9", 1); }), ErrorKind::kIo);
+  EXPECT_EQ(Stored("f"), "123456");
+}
+
+TEST_F(FaultFileSystemTest, SyncAndRenameFailOnCommand) {
+  auto file = faults_.Open("f", OpenMode::kCreate, LockMode::kNone);
+  faults_.FailSync(2);
+  file->Sync();
+  EXPECT_EQ(KindOf([&] { file->Sync(); }), ErrorKind::kIo);
+  faults_.FailRename(1);
+  EXPECT_EQ(KindOf([&] { faults_.Rename("f", "g"); }), ErrorKind::kIo);
+  EXPECT_TRUE(memory_.Exists("f"));
+  faults_.Rename("f", "g");
+  EXPECT_TRUE(memory_.Exists("g"));
+}
+
+TEST_F(FaultFileSystemTest, ACrashRefusesEverythingUntilReset) {
+  auto file = faults_.Open("f", OpenMode::kCreate, LockMode::kExclusive);
+  faults_.CrashAtWrite(1, 2);
+  EXPECT_EQ(KindOf([&] { file->Write(0, "abcd", 4); }), ErrorKind::kIo);
+  EXPECT_TRUE(faults_.crashed());
+  char c;
+  EXPECT_EQ(KindOf([&] { file->Read(0, &c, 1); }), ErrorKind::kIo);
+  EXPECT_EQ(KindOf([&] { file->Size(); }), ErrorKind::kIo);
+  EXPECT_EQ(KindOf([&] { file->Sync(); }), ErrorKind::kIo);
+  EXPECT_EQ(KindOf([&] { faults_.Open("f", OpenMode::kRead, LockMode::kNone); }), ErrorKind::kIo);
+  EXPECT_EQ(KindOf([&] { faults_.Exists("f"); }), ErrorKind::kIo);
+  EXPECT_EQ(KindOf([&] { faults_.Rename("f", "g"); }), ErrorKind::kIo);
+  EXPECT_EQ(Stored("f"), "ab");
+  // The dead process's handle goes, and with it the lock.
+  file.reset();
+  faults_.Reset();
+  EXPECT_EQ(Text(*faults_.Open("f", OpenMode::kReadWrite, LockMode::kExclusive)), "ab");
+}
+
+}  // namespace
+}  // namespace store
