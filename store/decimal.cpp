@@ -1,0 +1,193 @@
+// Exact decimal arithmetic in 128-bit intermediates with rounding of halves away from zero.
+#include "store/decimal.h"
+
+#include <limits>
+
+#include "store/error.h"
+
+namespace store {
+
+namespace {
+
+using Wide = __int128;
+using UWide = unsigned __int128;
+
+// 10^0 .. 10^38 (10^38 < 2^127).
+constexpr Wide Pow10(int n) {
+  Wide r = 1;
+  for (int i = 0; i < n; ++i) r *= 10;
+  return r;
+}
+
+constexpr int kMaxPow = 38;
+
+void CheckScale(int scale) {
+  if (scale < 0 || scale > Decimal::kMaxScale) {
+    throw StoreError(ErrorKind::kInvalidArgument, "",
+                     "decimal scale " + std::to_string(scale) + " is outside 0..18");
+  }
+}
+
+bool FitsInt64(Wide v) {
+  return v >= std::numeric_limits<int64_t>::min() && v <= std::numeric_limits<int64_t>::max();
+}
+
+[[noreturn]] void ThrowOverflow(const char* what) {
+  throw StoreError(ErrorKind::kInvalidArgument, "", std::string("decimal ") + what + " overflow");
+}
+
+// n / d with halves away from zero; d != 0.
+Wide DivRound(Wide n, Wide d) {
+  bool negative = (n < 0) != (d < 0);
+  UWide un = n < 0 ? -static_cast<UWide>(n) : static_cast<UWide>(n);
+  UWide ud = d < 0 ? -static_cast<UWide>(d) : static_cast<UWide>(d);
+  UWide q = un / ud;
+  UWide r = un % ud;
+  if (r >= ud - r) ++q;  // r >= d/2 without overflow
+  Wide result = static_cast<Wide>(q);
+  return negative ? -result : result;
+}
+
+// v * 10^n, or false when it would leave 127 bits.
+bool ScaleUp(Wide v, int n, Wide* out) {
+  if (n > kMaxPow) return v == 0 ? (*out = 0, true) : false;
+  Wide p = Pow10(n);
+  Wide limit = std::numeric_limits<Wide>::max() / p;
+  if (v > limit || v < -limit) return false;
+  *out = v * p;
+  return true;
+}
+
+// units at `from` scale brought to `to` scale, rounding when digits go.
+bool Rescale(Wide units, int from, int to, Wide* out) {
+  if (to >= from) return ScaleUp(units, to - from, out);
+  int drop = from - to;
+  *out = drop > kMaxPow ? 0 : DivRound(units, Pow10(drop));
+  return true;
+}
+
+}  // namespace
+
+Decimal Decimal::FromUnits(int64_t units, int scale) {
+  CheckScale(scale);
+  return Decimal(units, scale);
+}
+
+std::optional<Decimal> Decimal::Parse(std::string_view text) {
+  size_t i = 0, n = text.size();
+  while (i < n && text[i] == ' ') ++i;
+  while (n > i && text[n - 1] == ' ') --n;
+  if (i == n) return Decimal();
+  bool negative = false;
+  if (text[i] == '-' || text[i] == '+') negative = text[i++] == '-';
+  Wide units = 0;
+  int digits = 0, scale = 0;
+  bool point = false;
+  for (; i < n; ++i) {
+    char c = text[i];
+    if (c == '.' && !point) {
+      point = true;
+    } else if (c >= '0' && c <= '9') {
+      units = units * 10 + (c - '0');
+      if (units > std::numeric_limits<int64_t>::max()) return std::nullopt;
+      ++digits;
+      if (point && ++scale > kMaxScale) return std::nullopt;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (digits == 0) return std::nullopt;
+  return Decimal(static_cast<int64_t>(negative ? -units : units), scale);
+}
+
+Decimal Decimal::Rescaled(int scale) const {
+  CheckScale(scale);
+  Wide v;
+  if (!Rescale(units_, scale_, scale, &v) || !FitsInt64(v)) ThrowOverflow("rescale");
+  return Decimal(static_cast<int64_t>(v), scale);
+}
+
+std::string Decimal::ToString(int decimals) const {
+  Decimal d = Rescaled(decimals);
+  UWide mag = d.units_ < 0 ? -static_cast<UWide>(d.units_) : static_cast<UWide>(d.units_);
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(mag % 10)));
+    mag /= 10;
+  } while (mag != 0);
+  if (static_cast<int>(digits.size()) <= decimals) {
+    digits.insert(0, decimals + 1 - digits.size(), '0');
+  }
+  if (decimals > 0) digits.insert(digits.size() - decimals, 1, '.');
+  if (d.units_ < 0) digits.insert(digits.begin(), '-');
+  return digits;
+}
+
+double Decimal::ToDouble() const {
+  static constexpr double kPow[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
+                                    1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+  return static_cast<double>(units_) / kPow[scale_];
+}
+
+Decimal operator+(Decimal a, Decimal b) {
+  int scale = a.scale_ > b.scale_ ? a.scale_ : b.scale_;
+  Wide x, y;
+  Rescale(a.units_, a.scale_, scale, &x);
+  Rescale(b.units_, b.scale_, scale, &y);
+  Wide sum = x + y;
+  if (!FitsInt64(sum)) ThrowOverflow("addition");
+  return Decimal(static_cast<int64_t>(sum), scale);
+}
+
+Decimal operator-(Decimal a, Decimal b) { return a + (-b); }
+
+Decimal Decimal::operator-() const {
+  if (units_ == std::numeric_limits<int64_t>::min()) ThrowOverflow("negation");
+  return Decimal(-units_, scale_);
+}
+
+std::strong_ordering operator<=>(Decimal a, Decimal b) {
+  int scale = a.scale_ > b.scale_ ? a.scale_ : b.scale_;
+  Wide x, y;
+  Rescale(a.units_, a.scale_, scale, &x);
+  Rescale(b.units_, b.scale_, scale, &y);
+  return x <=> y;
+}
+
+Decimal Decimal::Multiply(Decimal a, Decimal b, int result_scale) {
+  CheckScale(result_scale);
+  // Both factors hold at most 63 bits, so the product fits 127.
+  Wide product = static_cast<Wide>(a.units_) * b.units_;
+  Wide v;
+  if (!Rescale(product, a.scale_ + b.scale_, result_scale, &v) || !FitsInt64(v)) {
+    ThrowOverflow("multiplication");
+  }
+  return Decimal(static_cast<int64_t>(v), result_scale);
+}
+
+std::optional<Decimal> Decimal::TryDivide(Decimal a, Decimal b, int result_scale) {
+  CheckScale(result_scale);
+  if (b.units_ == 0) {
+    throw StoreError(ErrorKind::kInvalidArgument, "", "decimal division by zero");
+  }
+  // a/b at result_scale = a.units * 10^(result_scale + b.scale - a.scale) / b.units.
+  int shift = result_scale + b.scale_ - a.scale_;
+  Wide n = a.units_, d = b.units_;
+  if (shift >= 0) {
+    // A numerator beyond 127 bits means a quotient beyond 64 bits, as |d| < 2^63.
+    if (!ScaleUp(n, shift, &n)) return std::nullopt;
+  } else if (!ScaleUp(d, -shift, &d)) {
+    return Decimal(0, result_scale);
+  }
+  Wide q = DivRound(n, d);
+  if (!FitsInt64(q)) return std::nullopt;
+  return Decimal(static_cast<int64_t>(q), result_scale);
+}
+
+Decimal Decimal::Divide(Decimal a, Decimal b, int result_scale) {
+  std::optional<Decimal> q = TryDivide(a, b, result_scale);
+  if (!q) ThrowOverflow("division");
+  return *q;
+}
+
+}  // namespace store
