@@ -1,0 +1,336 @@
+// Evaluation of compiled expressions over raw records, without allocation.
+#include <cstring>
+#include <limits>
+
+#include "store/error.h"
+#include "store/expression_program.h"
+#include "store/field_codec.h"
+
+namespace store::expr {
+
+namespace {
+
+using Program = Expression::Program;
+
+constexpr int64_t kPow10[] = {1,
+                              10,
+                              100,
+                              1000,
+                              10000,
+                              100000,
+                              1000000,
+                              10000000,
+                              100000000,
+                              1000000000,
+                              10000000000,
+                              100000000000,
+                              1000000000000,
+                              10000000000000,
+                              100000000000000,
+                              1000000000000000,
+                              10000000000000000,
+                              100000000000000000,
+                              1000000000000000000};
+
+// The bytes of a text node: straight from the record or the literal when it is one, else
+// evaluated into `tmp` (at least the node's width).
+const char* TextOf(const Program& p, int n, const uint8_t* record, char* scratch, char* tmp) {
+  const Node& node = p.nodes[n];
+  if (node.op == Op::kCharField) return reinterpret_cast<const char*>(record + node.field.offset);
+  if (node.op == Op::kCharConst) return node.text.data();
+  EvalChar(p, n, record, scratch, tmp);
+  return tmp;
+}
+
+// Blank-padded comparison of two texts of different widths, bytes unsigned.
+int ComparePadded(const char* a, int wa, const char* b, int wb) {
+  int common = wa < wb ? wa : wb;
+  if (int c = std::memcmp(a, b, static_cast<size_t>(common)); c != 0) return c;
+  for (int i = common; i < wa; ++i) {
+    if (a[i] != ' ') return static_cast<uint8_t>(a[i]) < ' ' ? -1 : 1;
+  }
+  for (int i = common; i < wb; ++i) {
+    if (b[i] != ' ') return static_cast<uint8_t>(b[i]) < ' ' ? 1 : -1;
+  }
+  return 0;
+}
+
+bool Holds(Relation r, int c) {
+  switch (r) {
+    case Relation::kEq:
+      return c == 0;
+    case Relation::kNe:
+      return c != 0;
+    case Relation::kLt:
+      return c < 0;
+    case Relation::kLe:
+      return c <= 0;
+    case Relation::kGt:
+      return c > 0;
+    case Relation::kGe:
+      return c >= 0;
+  }
+  return false;
+}
+
+template <typename T>
+int Order(const T& a, const T& b) {
+  return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+// The whole part of a number, as date arithmetic takes it.
+int32_t WholeDays(Decimal d) {
+  // Far beyond any calendar day, but safe to add to a Julian day number.
+  constexpr int64_t kLimit = 100'000'000;
+  int64_t whole = d.units() / kPow10[d.scale()];
+  return static_cast<int32_t>(whole > kLimit ? kLimit : (whole < -kLimit ? -kLimit : whole));
+}
+
+void WriteDtos(Date d, char* out) {
+  if (d.empty()) {
+    std::memset(out, ' ', 8);
+    return;
+  }
+  // Fliegel and Van Flandern, as the date type itself converts, without going through text.
+  int a = d.julian() + 32044;
+  int b = (4 * a + 3) / 146097;
+  int c = a - 146097 * b / 4;
+  int dd = (4 * c + 3) / 1461;
+  int e = c - 1461 * dd / 4;
+  int mm = (5 * e + 2) / 153;
+  int day = e - (153 * mm + 2) / 5 + 1;
+  int month = mm + 3 - 12 * (mm / 10);
+  int year = 100 * b + dd - 4800 + mm / 10;
+  if (year < 0 || year > 9999) {
+    std::memset(out, '*', 8);
+    return;
+  }
+  for (int i = 3; i >= 0; --i, year /= 10) out[i] = static_cast<char>('0' + year % 10);
+  out[4] = static_cast<char>('0' + month / 10);
+  out[5] = static_cast<char>('0' + month % 10);
+  out[6] = static_cast<char>('0' + day / 10);
+  out[7] = static_cast<char>('0' + day % 10);
+}
+
+// STR(): right-aligned in `width`, rounded to `decimals`, asterisks when it does not fit.
+void WriteStr(Decimal v, int width, int decimals, char* out) {
+  Decimal r;
+  try {
+    r = v.Rescaled(decimals);
+  } catch (const StoreError&) {
+    std::memset(out, '*', static_cast<size_t>(width));
+    return;
+  }
+  int64_t u = r.units();
+  uint64_t mag = u < 0 ? 0 - static_cast<uint64_t>(u) : static_cast<uint64_t>(u);
+  char digits[48];  // written from the last one
+  int n = 0;
+  for (int i = 0; i < decimals; ++i, mag /= 10) digits[n++] = static_cast<char>('0' + mag % 10);
+  if (decimals > 0) digits[n++] = '.';
+  do {
+    digits[n++] = static_cast<char>('0' + mag % 10);
+    mag /= 10;
+  } while (mag != 0);
+  if (u < 0) digits[n++] = '-';
+  if (n > width) {
+    std::memset(out, '*', static_cast<size_t>(width));
+    return;
+  }
+  std::memset(out, ' ', static_cast<size_t>(width - n));
+  for (int i = 0; i < n; ++i) out[width - 1 - i] = digits[i];
+}
+
+// VAL(): the number at the start of the text (blanks, sign, digits, point, digits); 0 if none.
+Decimal ParseLeadingNumber(const char* s, int width) {
+  int i = 0;
+  while (i < width && s[i] == ' ') ++i;
+  int begin = i;
+  if (i < width && (s[i] == '-' || s[i] == '+')) ++i;
+  bool point = false;
+  int digits = 0;
+  for (; i < width; ++i) {
+    if (s[i] >= '0' && s[i] <= '9') {
+      ++digits;
+    } else if (s[i] == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (digits == 0) return Decimal();
+  std::optional<Decimal> d = Decimal::Parse(std::string_view(s + begin, i - begin));
+  return d ? *d : Decimal();
+}
+
+bool IsBlankText(const char* s, int width) {
+  for (int i = 0; i < width; ++i) {
+    char c = s[i];
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void EvalChar(const Program& p, int n, const uint8_t* record, char* scratch, char* out) {
+  const Node& node = p.nodes[n];
+  switch (node.op) {
+    case Op::kCharField:
+      std::memcpy(out, record + node.field.offset, static_cast<size_t>(node.width));
+      return;
+    case Op::kCharConst:
+      std::memcpy(out, node.text.data(), node.text.size());
+      return;
+    case Op::kConcat:
+      EvalChar(p, node.a, record, scratch, out);
+      EvalChar(p, node.b, record, scratch, out + p.nodes[node.a].width);
+      return;
+    case Op::kConcatTrim: {
+      int wa = p.nodes[node.a].width, wb = p.nodes[node.b].width;
+      EvalChar(p, node.a, record, scratch, out);
+      int kept = wa;
+      while (kept > 0 && out[kept - 1] == ' ') --kept;
+      EvalChar(p, node.b, record, scratch, out + kept);
+      std::memset(out + kept + wb, ' ', static_cast<size_t>(wa - kept));
+      return;
+    }
+    case Op::kSlice: {
+      if (node.width == 0) return;
+      const char* src = TextOf(p, node.a, record, scratch, scratch + node.scratch);
+      std::memcpy(out, src + node.start, static_cast<size_t>(node.width));
+      return;
+    }
+    case Op::kUpper:
+      EvalChar(p, node.a, record, scratch, out);
+      for (int i = 0; i < node.width; ++i) {
+        out[i] = static_cast<char>(p.upper[static_cast<uint8_t>(out[i])]);
+      }
+      return;
+    case Op::kDtos:
+      WriteDtos(EvalDate(p, node.a, record, scratch), out);
+      return;
+    case Op::kStr:
+      WriteStr(EvalNum(p, node.a, record, scratch), node.width, node.decimals, out);
+      return;
+    default:
+      break;
+  }
+  throw StoreError(ErrorKind::kInvalidArgument, "", "expression node is not a text");
+}
+
+Decimal EvalNum(const Program& p, int n, const uint8_t* record, char* scratch) {
+  const Node& node = p.nodes[n];
+  switch (node.op) {
+    case Op::kNumField:
+      return DecodeNumber(node.field, record);
+    case Op::kNumConst:
+      return node.number;
+    case Op::kAdd:
+      return EvalNum(p, node.a, record, scratch) + EvalNum(p, node.b, record, scratch);
+    case Op::kSub:
+      return EvalNum(p, node.a, record, scratch) - EvalNum(p, node.b, record, scratch);
+    case Op::kMul: {
+      Decimal a = EvalNum(p, node.a, record, scratch), b = EvalNum(p, node.b, record, scratch);
+      int scale = a.scale() + b.scale();
+      return Decimal::Multiply(a, b, scale > Decimal::kMaxScale ? Decimal::kMaxScale : scale);
+    }
+    case Op::kDiv: {
+      Decimal a = EvalNum(p, node.a, record, scratch), b = EvalNum(p, node.b, record, scratch);
+      for (int scale = 12; scale >= 0; --scale) {
+        if (std::optional<Decimal> q = Decimal::TryDivide(a, b, scale)) return *q;
+      }
+      return Decimal::Divide(a, b, 0);  // throws the overflow
+    }
+    case Op::kNeg:
+      return -EvalNum(p, node.a, record, scratch);
+    case Op::kVal: {
+      const Node& child = p.nodes[node.a];
+      const char* s = TextOf(p, node.a, record, scratch, scratch + node.scratch);
+      return ParseLeadingNumber(s, child.width);
+    }
+    case Op::kDateDiff:
+      return Decimal::FromInt(int64_t{EvalDate(p, node.a, record, scratch).julian()} -
+                              EvalDate(p, node.b, record, scratch).julian());
+    default:
+      break;
+  }
+  throw StoreError(ErrorKind::kInvalidArgument, "", "expression node is not a number");
+}
+
+Date EvalDate(const Program& p, int n, const uint8_t* record, char* scratch) {
+  const Node& node = p.nodes[n];
+  switch (node.op) {
+    case Op::kDateField:
+      return DecodeDate(node.field, record);
+    case Op::kDateAdd:
+      return EvalDate(p, node.a, record, scratch)
+          .AddDays(WholeDays(EvalNum(p, node.b, record, scratch)));
+    case Op::kDateSub:
+      return EvalDate(p, node.a, record, scratch)
+          .AddDays(-WholeDays(EvalNum(p, node.b, record, scratch)));
+    default:
+      break;
+  }
+  throw StoreError(ErrorKind::kInvalidArgument, "", "expression node is not a date");
+}
+
+bool EvalBool(const Program& p, int n, const uint8_t* record, char* scratch) {
+  const Node& node = p.nodes[n];
+  switch (node.op) {
+    case Op::kLogField:
+      return DecodeLogical(node.field, record);
+    case Op::kLogConst:
+      return node.logical;
+    case Op::kAnd:
+      return EvalBool(p, node.a, record, scratch) && EvalBool(p, node.b, record, scratch);
+    case Op::kOr:
+      return EvalBool(p, node.a, record, scratch) || EvalBool(p, node.b, record, scratch);
+    case Op::kNot:
+      return !EvalBool(p, node.a, record, scratch);
+    case Op::kDeleted:
+      return record[0] == '*';
+    case Op::kEmpty: {
+      const Node& child = p.nodes[node.a];
+      switch (child.type) {
+        case ValueType::kChar:
+          return IsBlankText(TextOf(p, node.a, record, scratch, scratch + node.scratch),
+                             child.width);
+        case ValueType::kNumeric:
+          return EvalNum(p, node.a, record, scratch).IsZero();
+        case ValueType::kDate:
+          return EvalDate(p, node.a, record, scratch).empty();
+        case ValueType::kLogical:
+          return !EvalBool(p, node.a, record, scratch);
+      }
+      return true;
+    }
+    case Op::kCompare: {
+      const Node& a = p.nodes[node.a];
+      int c = 0;
+      switch (a.type) {
+        case ValueType::kChar: {
+          const Node& b = p.nodes[node.b];
+          const char* ta = TextOf(p, node.a, record, scratch, scratch + node.scratch);
+          const char* tb = TextOf(p, node.b, record, scratch, scratch + node.scratch + a.width);
+          c = ComparePadded(ta, a.width, tb, b.width);
+          break;
+        }
+        case ValueType::kNumeric:
+          c = Order(EvalNum(p, node.a, record, scratch), EvalNum(p, node.b, record, scratch));
+          break;
+        case ValueType::kDate:
+          c = Order(EvalDate(p, node.a, record, scratch), EvalDate(p, node.b, record, scratch));
+          break;
+        case ValueType::kLogical:
+          c = Order(EvalBool(p, node.a, record, scratch), EvalBool(p, node.b, record, scratch));
+          break;
+      }
+      return Holds(node.relation, c);
+    }
+    default:
+      break;
+  }
+  throw StoreError(ErrorKind::kInvalidArgument, "", "expression node is not a logical");
+}
+
+}  // namespace store::expr

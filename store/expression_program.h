@@ -1,0 +1,87 @@
+// The compiled form of an expression: a typed node tree with fixed text widths (private).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "store/date.h"
+#include "store/decimal.h"
+#include "store/expression.h"
+#include "store/field.h"
+
+namespace store {
+
+enum class Op : uint8_t {
+  // text results, written as exactly `width` bytes
+  kCharField,
+  kCharConst,
+  kConcat,      // a + b
+  kConcatTrim,  // a - b: a's trailing blanks move to the end
+  kSlice,       // bytes [start, start + width) of a: LEFT, RIGHT, SUBSTR
+  kUpper,
+  kDtos,
+  kStr,  // STR(a, width, decimals)
+  // numeric results
+  kNumField,
+  kNumConst,
+  kAdd,
+  kSub,
+  kMul,
+  kDiv,
+  kNeg,
+  kVal,
+  kDateDiff,  // date - date, in days
+  // date results
+  kDateField,
+  kDateAdd,  // a + b (b numeric)
+  kDateSub,  // a - b (b numeric)
+  // logical results
+  kLogField,
+  kLogConst,
+  kAnd,
+  kOr,
+  kNot,
+  kCompare,
+  kEmpty,
+  kDeleted,
+};
+
+enum class Relation : uint8_t { kEq, kNe, kLt, kLe, kGt, kGe };
+
+struct Node {
+  Op op;
+  ValueType type;
+  int a = -1, b = -1;  // children
+  int width = 0;       // text results: bytes written
+  int start = 0;       // kSlice: first byte taken from a
+  int decimals = 0;    // kStr
+  int scratch = -1;    // offset of this node's temporary area, -1 when it needs none
+  Relation relation = Relation::kEq;
+  Field field;           // *Field nodes
+  Decimal number;        // kNumConst
+  bool logical = false;  // kLogConst
+  std::string text;      // kCharConst
+};
+
+struct Expression::Program {
+  std::string text;
+  std::vector<Node> nodes;
+  int root = -1;
+  int scratch_size = 0;
+  std::array<uint8_t, 256> upper{};  // UPPER() in the table's code page
+};
+
+namespace expr {
+
+// Evaluation over one record. `scratch` holds program.scratch_size bytes. `record` may be null
+// for nodes without fields or DELETED() (constant folding at compile time).
+void EvalChar(const Expression::Program& p, int n, const uint8_t* record, char* scratch, char* out);
+Decimal EvalNum(const Expression::Program& p, int n, const uint8_t* record, char* scratch);
+Date EvalDate(const Expression::Program& p, int n, const uint8_t* record, char* scratch);
+bool EvalBool(const Expression::Program& p, int n, const uint8_t* record, char* scratch);
+
+}  // namespace expr
+
+}  // namespace store
