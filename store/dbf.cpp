@@ -175,7 +175,7 @@ std::vector<uint8_t> BuildHeader(const uint8_t* first32, const std::vector<Field
       std::memcpy(d, old_descriptors[i], kDescriptorSize);
     }
     std::memset(d, 0, 11);
-    std::memcpy(d, f.name.data(), std::min<size_t>(f.name.size(), 10));
+    std::memcpy(d, f.name.data(), std::min<size_t>(f.name.size(), 11));
     d[11] = static_cast<uint8_t>(f.type);
     Put32(d + 12, fill_offsets ? f.offset : 0);
     d[16] = f.length;
@@ -553,11 +553,11 @@ void DbfFile::ReplaceFile(
         size_t before = pending.size();
         produce(record, first + i, &pending);
         written += (pending.size() - before) / record_length;
-      }
-      if (pending.size() >= kCopyChunk) {
-        out->Write(position, pending.data(), pending.size());
-        position += pending.size();
-        pending.clear();
+        if (pending.size() >= kCopyChunk) {
+          out->Write(position, pending.data(), pending.size());
+          position += pending.size();
+          pending.clear();
+        }
       }
       first += count;
     }
