@@ -1,0 +1,77 @@
+// PDF files, direct printing and the preview window for prepared reports.
+#include "reports/report_output.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QSaveFile>
+
+namespace reports {
+
+std::optional<PreparedReport> PrepareReport(const QString& name, const QString& program_folder,
+                                            ReportSource& source, const QVariantMap& variables,
+                                            QString* error) {
+  std::optional<Layout> layout = LoadLayout(name, program_folder, error);
+  if (!layout) return std::nullopt;
+  return PreparedReport::Prepare(*layout, source, variables, error);
+}
+
+bool WritePdf(const PreparedReport& report, const QString& path, QString* error) {
+  // The whole document is made in memory first, so a failing expression never opens the file.
+  QByteArray pdf;
+  {
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(600);
+    writer.setTitle(report.Title());
+    writer.setCreator("Retenciones IVA");
+    if (!report.Render(&writer, error)) return false;
+  }
+  if (pdf.isEmpty()) {
+    *error = QString("%1: el reporte no produjo ningún contenido").arg(report.layout().file);
+    return false;
+  }
+  if (QFileInfo(path).isDir()) {
+    *error = QString("No se puede crear %1: es una carpeta").arg(path);
+    return false;
+  }
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) {
+    *error =
+        QString("No se puede crear %1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
+    return false;
+  }
+  if (file.write(pdf) != pdf.size() || !file.commit()) {
+    *error = QString("No se pudo escribir %1: %2")
+                 .arg(QDir::toNativeSeparators(path), file.errorString());
+    return false;  // an uncommitted QSaveFile removes its temporary file
+  }
+  return true;
+}
+
+bool PrintOn(const PreparedReport& report, const QString& printer_name, QString* error) {
+  QPrinterInfo info = QPrinterInfo::printerInfo(printer_name);
+  if (info.isNull()) {
+    *error = QString("No se encuentra la impresora \"%1\"").arg(printer_name);
+    return false;
+  }
+  QPrinter printer(info, QPrinter::HighResolution);
+  printer.setDocName(report.Title());
+  return report.Render(&printer, error);
+}
+
+ReportPreview::ReportPreview(const PreparedReport& report, QWidget* parent)
+    : QPrintPreviewDialog(parent), report_(report) {
+  printer()->setPageLayout(report.PageLayout());
+  printer()->setDocName(report.Title());
+  connect(this, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) {
+    QString error;
+    if (!report_.Render(p, &error, &pages_)) error_ = error;
+  });
+}
+
+}  // namespace reports

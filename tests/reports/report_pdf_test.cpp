@@ -1,0 +1,325 @@
+// The voucher and the purchases book as PDF files, read back with poppler's tools: numbers, names,
+// RIFs and totals in their order, page breaks, embedded fonts, and the PDF file contract.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "reports/report_output.h"
+#include "tests/reports/support/report_fixtures.h"
+
+using namespace reports;
+using namespace reports_test;
+
+namespace {
+
+// The PDF of a shipped layout over `rows`; "" or the error.
+QString MakePdf(const QString& layout, const QList<QVariantMap>& rows, const QVariantMap& vars,
+                const QString& path) {
+  MemorySource source(rows);
+  QString error;
+  std::optional<PreparedReport> report = PrepareReport(layout, QString(), source, vars, &error);
+  if (!report) return error;
+  if (!WritePdf(*report, path, &error)) return error;
+  return QString();
+}
+
+void ExpectInOrder(const QString& text, const QStringList& needles) {
+  QList<qsizetype> at = InOrder(text, needles);
+  for (int i = 0; i < needles.size(); ++i) {
+    EXPECT_GE(at[i], 0) << "not found (after the one before): " << needles[i].toStdString()
+                        << "\n--- text ---\n"
+                        << text.toStdString();
+    if (at[i] < 0) return;
+  }
+}
+
+class VoucherPdf : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(VoucherPdf, HoldsHeadingLinesAndTotalsInOrder) {
+  QTemporaryDir dir;
+  QString path = dir.filePath("RET-1-00000123.PDF");
+  ASSERT_EQ(MakePdf(GetParam(), VoucherLines(), VoucherVariables(), path), "");
+  EXPECT_EQ(PdfPages(path), 1);
+  QString text = Squeezed(PdfText(path));
+  ExpectInOrder(text, {
+                          "INVERSIONES LOS ANDES 2000, C.A.",
+                          "R.I.F.: J-29876543-0",
+                          "COMPROBANTE DE RETENCIÓN DEL IMPUESTO AL VALOR AGREGADO",
+                          "20190500000123 21/05/2019 AÑO: 2019 MES: 05",
+                          "INVERSIONES LOS ANDES 2000, C.A. J-29876543-0",
+                          "AV. BOLIVAR, EDIF. CENTRO, PISO 3, OFICINA 3-B, VALENCIA, EDO. CARABOBO",
+                          "DISTRIBUIDORA EL SAMAN, C.A. J-30123456-7",
+                          "CALLE 5 CON AV. 7, ZONA INDUSTRIAL, MARACAY",
+                          "1 02/05/2019 A-0001501 00-004411 01-REG 1.160,00 0,00 1.000,00 16,00 "
+                          "160,00 120,00",
+                          "2 09/05/2019 A-0001544 00-004458 01-REG 234.567,89 0,00 202.213,70 16,00 "
+                          "32.354,19 24.265,64",
+                          "3 15/05/2019 A-0001602 00-004519 01-REG 108,00 0,00 100,00 8,00 8,00 6,00",
+                          "TOTALES 235.835,89 0,00 203.313,70 32.522,19 24.391,64",
+                          "Firma y Sello del Agente de Retención",
+                          "Recibido por el Sujeto Retenido",
+                          "Página 1 de 1",
+                      });
+}
+
+TEST_P(VoucherPdf, EmbedsItsFonts) {
+  QTemporaryDir dir;
+  QString path = dir.filePath("v.pdf");
+  ASSERT_EQ(MakePdf(GetParam(), VoucherLines(), VoucherVariables(), path), "");
+  QStringList fonts = PdfFonts(path).split('\n', Qt::SkipEmptyParts).mid(2);
+  ASSERT_FALSE(fonts.isEmpty());
+  for (const QString& line : fonts) {
+    EXPECT_TRUE(line.startsWith("DejaVuSans")) << line.toStdString();
+    // columns: name type encoding emb sub uni ...: every font embedded, with a Unicode map.
+    QStringList cols = line.simplified().split(' ');
+    ASSERT_GE(cols.size(), 7);
+    EXPECT_EQ(cols[cols.size() - 5], "yes") << line.toStdString();
+    EXPECT_EQ(cols[cols.size() - 3], "yes") << line.toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(PdfAndPaper, VoucherPdf, ::testing::Values("reten2", "reten21"));
+
+class BookPdf : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(BookPdf, ListsTwoMonthsByDocumentDateWithTotalsPerRate) {
+  QTemporaryDir dir;
+  QString path = dir.filePath("Libro-001-20190521.PDF");
+  ASSERT_EQ(MakePdf(GetParam(), BookLines(), BookVariables(1, 1), path), "");
+  EXPECT_EQ(PdfPages(path), 1);
+  QString text = Squeezed(PdfText(path));
+  ExpectInOrder(
+      text,
+      {
+          "INVERSIONES LOS ANDES 2000, C.A. Página 1 de 1",
+          "R.I.F.: J-29876543-0",
+          "LIBRO DE COMPRAS",
+          "Período: 01/04/2019 al 30/04/2019",
+          "Registros del 20/04/2019 al 10/05/2019 - Ordenado por: Fecha DOCUMENTO",
+          "Documento",
+          // By document date; the purchase without withholding carries no voucher number.
+          "1 10/04/2019 V-12345678-9 JOSE PEREZ F-1200 C-1200 216,00 0,00 200,00 8,00 16,00 75 "
+          "0,00\n",
+          "2 20/04/2019 J-31000001-1 FERRETERIA CENTRAL, S.A. F-7001 C-7001 580,00 0,00 500,00 "
+          "16,00 80,00 75 60,00 20190400000118",
+          "3 28/04/2019 J-32000002-2 TRANSPORTE RAPIDO DEL CENTRO, C.A. B-0333 C-0333 1.080,00 "
+          "0,00 1.000,00 8,00 80,00 75 80,00 20190500000120",
+          "4 01/05/2019 J-31000001-1 FERRETERIA CENTRAL, S.A. F-7100 C-7100 1.160,00 0,00 "
+          "1.000,00 16,00 160,00 75 120,00 20190500000119",
+          "TOTALES (4 documentos) 3.036,00 0,00 2.700,00 336,00 260,00",
+          "RESUMEN POR ALÍCUOTA",
+          "Alícuota 8,00% (2 documentos) 1.296,00 0,00 1.200,00 96,00 80,00",
+          "Alícuota 16,00% (2 documentos) 1.740,00 0,00 1.500,00 240,00 180,00",
+      });
+}
+
+TEST_P(BookPdf, OrdersByVoucherAndShowsWithholdingDates) {
+  QTemporaryDir dir;
+  QString path = dir.filePath("libro.pdf");
+  ASSERT_EQ(MakePdf(GetParam(), BookLines(), BookVariables(2, 2), path), "");
+  QString text = Squeezed(PdfText(path));
+  ExpectInOrder(text, {
+                          "Ordenado por: Nro de RETENCION",
+                          "Retención",
+                          "1 25/04/2019 V-12345678-9 JOSE PEREZ",
+                          "2 22/04/2019 J-31000001-1 FERRETERIA CENTRAL, S.A.",
+                          "20190400000118",
+                          "3 03/05/2019 J-31000001-1 FERRETERIA CENTRAL, S.A.",
+                          "20190500000119",
+                          "4 08/05/2019 J-32000002-2 TRANSPORTE RAPIDO DEL CENTRO, C.A.",
+                          "20190500000120",
+                          "TOTALES (4 documentos) 3.036,00",
+                      });
+}
+
+TEST_P(BookPdf, LongBookBreaksPagesRepeatingHeadersAndNumbersThem) {
+  QList<QVariantMap> lines;
+  for (int i = 1; i <= 130; ++i) {
+    QDate day = QDate(2019, 4, 1).addDays(i / 3);
+    lines.append(Line(QString("%1").arg(200 + i, 8, 10, QChar('0')), day, 1, day,
+                      QString("F-%1").arg(i), QString("C-%1").arg(i), "116.00", "100.00", "16.00",
+                      "16.00", "12.00", "J-31000001-1", QString("PROVEEDOR NUMERO %1").arg(i)));
+  }
+  QTemporaryDir dir;
+  QString path = dir.filePath("largo.pdf");
+  ASSERT_EQ(MakePdf(GetParam(), lines, BookVariables(), path), "");
+  int pages = PdfPages(path);
+  ASSERT_GE(pages, 2);
+  QStringList page_texts = PdfText(path).split('\f', Qt::SkipEmptyParts);
+  ASSERT_EQ(page_texts.size(), pages);
+  int next_row = 1;
+  for (int p = 0; p < pages; ++p) {
+    QString text = Squeezed(page_texts[p]);
+    SCOPED_TRACE(p + 1);
+    EXPECT_TRUE(text.contains(QString("Página %1 de %2").arg(p + 1).arg(pages)));
+    EXPECT_TRUE(text.contains("INVERSIONES LOS ANDES 2000, C.A."));
+    EXPECT_TRUE(text.contains("R.I.F.: J-29876543-0"));
+    EXPECT_TRUE(text.contains("LIBRO DE COMPRAS"));
+    EXPECT_TRUE(text.contains("Nombre o Razón Social")) << "column headers repeated";
+    // Rows continue where the page before stopped.
+    QRegularExpression row("^(\\d+) \\d\\d/\\d\\d/2019 J-31000001-1 PROVEEDOR NUMERO (\\d+) ",
+                           QRegularExpression::MultilineOption);
+    auto it = row.globalMatch(text);
+    int on_page = 0;
+    while (it.hasNext()) {
+      auto m = it.next();
+      EXPECT_EQ(m.captured(1).toInt(), next_row);
+      ++next_row;
+      ++on_page;
+    }
+    EXPECT_GT(on_page, 0);
+    EXPECT_EQ(text.contains("TOTALES (130 documentos) 15.080,00 0,00 13.000,00 2.080,00 1.560,00"),
+              p == pages - 1);
+  }
+  EXPECT_EQ(next_row, 131);
+}
+
+INSTANTIATE_TEST_SUITE_P(PdfAndPaper, BookPdf, ::testing::Values("libro2", "libro21"));
+
+TEST(SupplierListingPdf, ListsTheSuppliersWithTheirCount) {
+  QList<QVariantMap> suppliers = {
+      {{"rif", "J-31000001-1"}, {"nombre", "FERRETERIA CENTRAL, S.A."}, {"contacto", "ANA RUIZ"},
+       {"telefonos", "0241-8001122"}, {"porcentaje", 75}, {"direccion", "AV. LARA, VALENCIA"}},
+      {{"rif", "V-12345678-9"}, {"nombre", "JOSE PEREZ"}, {"contacto", QString()},
+       {"telefonos", "0414-5550000"}, {"porcentaje", 100}, {"direccion", "MARACAY"}},
+  };
+  QVariantMap vars = {{"mi_empresa", "INVERSIONES LOS ANDES 2000, C.A."}, {"mi_rif", "J-29876543-0"}};
+  QTemporaryDir dir;
+  QString path = dir.filePath("provee.pdf");
+  ASSERT_EQ(MakePdf("repo_provee", suppliers, vars, path), "");
+  ExpectInOrder(Squeezed(PdfText(path)),
+                {"INVERSIONES LOS ANDES 2000, C.A. Página 1 de 1", "LISTADO DE PROVEEDORES",
+                 "J-31000001-1 FERRETERIA CENTRAL, S.A. ANA RUIZ 0241-8001122 75 AV. LARA, VALENCIA",
+                 "V-12345678-9 JOSE PEREZ 0414-5550000 100 MARACAY",
+                 "Total de proveedores: 2"});
+}
+
+// A column too narrow for its text: the text is wrapped or cut inside it, never drawn over the
+// next column (pdftotext -bbox gives each word's box, in points).
+TEST(ReportCells, LongTextStaysInsideItsColumn) {
+  QString layout_text =
+      "page size=a4 margins=10\n"
+      "[table]\n"
+      "column name=a title=A w=20 value=a\n"
+      "column name=b title=B w=20 value=b wrap\n"
+      "column name=c title=C w=30 value=c\n";
+  QString error;
+  std::optional<Layout> layout = ParseLayout(layout_text, "celdas", &error);
+  ASSERT_TRUE(layout) << error.toStdString();
+  MemorySource source({{{"a", "UNTEXTOMUYLARGOQUENOCABEENVEINTEMILIMETROS"},
+                        {"b", "PALABRAS QUE SE PARTEN EN VARIAS LINEAS DENTRO DE LA COLUMNA"},
+                        {"c", "FIN"}}});
+  std::optional<PreparedReport> report = PreparedReport::Prepare(*layout, source, {}, &error);
+  ASSERT_TRUE(report) << error.toStdString();
+  QTemporaryDir dir;
+  QString path = dir.filePath("celdas.pdf");
+  ASSERT_TRUE(WritePdf(*report, path, &error)) << error.toStdString();
+
+  QProcess p;
+  p.start("pdftotext", {"-bbox", path, "-"});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  QString html = QString::fromUtf8(p.readAllStandardOutput());
+  const double mm = 72.0 / 25.4;
+  QRegularExpression word("<word xMin=\"([\\d.]+)\" yMin=\"[\\d.]+\" xMax=\"([\\d.]+)\"[^>]*>([^<]*)</word>");
+  QStringList b_words;
+  bool saw_a = false;
+  for (auto it = word.globalMatch(html); it.hasNext();) {
+    auto m = it.next();
+    double x0 = m.captured(1).toDouble() / mm - 10, x1 = m.captured(2).toDouble() / mm - 10;
+    QString w = m.captured(3);
+    if (w.startsWith("UNTEXTO")) {
+      saw_a = true;
+      EXPECT_LE(x1, 20.0) << w.toStdString();
+    } else if (w == "FIN") {
+      EXPECT_GE(x0, 40.0);
+    } else if (w != "A" && w != "B" && w != "C") {
+      EXPECT_GE(x0, 20.0) << w.toStdString();
+      EXPECT_LE(x1, 40.0) << w.toStdString();
+      b_words.append(w);
+    }
+  }
+  EXPECT_TRUE(saw_a);
+  EXPECT_EQ(b_words.join(' '), "PALABRAS QUE SE PARTEN EN VARIAS LINEAS DENTRO DE LA COLUMNA");
+}
+
+// After WritePdf a file is at the path exactly when the PDF was made; nothing else is left in the
+// folder.
+class PdfContract : public ::testing::Test {
+ protected:
+  std::optional<PreparedReport> Voucher(const QString& layout_text = QString()) {
+    QString error;
+    std::optional<Layout> layout =
+        layout_text.isEmpty() ? LoadLayout("reten2", QString(), &error)
+                              : ParseLayout(layout_text, "prueba", &error);
+    EXPECT_TRUE(layout) << error.toStdString();
+    MemorySource source(VoucherLines());
+    return PreparedReport::Prepare(*layout, source, VoucherVariables(), &error);
+  }
+  QTemporaryDir dir_;
+};
+
+TEST_F(PdfContract, MadeFileIsAWholePdfAndNoTemporaryIsLeft) {
+  QString path = dir_.filePath("RET-1-00000123.PDF");
+  QString error;
+  ASSERT_TRUE(WritePdf(*Voucher(), path, &error)) << error.toStdString();
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  QByteArray bytes = f.readAll();
+  EXPECT_TRUE(bytes.startsWith("%PDF-"));
+  EXPECT_TRUE(bytes.trimmed().endsWith("%%EOF"));
+  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"RET-1-00000123.PDF"});
+}
+
+TEST_F(PdfContract, FolderThatDoesNotExistLeavesNoFile) {
+  QString path = dir_.filePath("no/existe/RET-1-00000123.PDF");
+  QString error;
+  EXPECT_FALSE(WritePdf(*Voucher(), path, &error));
+  EXPECT_TRUE(error.startsWith("No se puede crear ")) << error.toStdString();
+  EXPECT_FALSE(QFile::exists(path));
+  EXPECT_FALSE(QDir(dir_.filePath("no")).exists());
+}
+
+TEST_F(PdfContract, UnwritableFolderLeavesNoFile) {
+  // root writes through permission bits, so it is shown /proc, where no file can be made.
+  QString folder = dir_.filePath("cerrada");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+  if (geteuid() == 0) folder = "/proc";
+  QString path = folder + "/RET-1-00000123.PDF";
+  QString error;
+  EXPECT_FALSE(WritePdf(*Voucher(), path, &error));
+  EXPECT_TRUE(error.startsWith("No se puede crear ")) << error.toStdString();
+  EXPECT_FALSE(QFile::exists(path));
+  QFile::setPermissions(dir_.filePath("cerrada"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  EXPECT_TRUE(QDir(dir_.filePath("cerrada")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST_F(PdfContract, PathNamingAFolderIsRefused) {
+  QString path = dir_.filePath("carpeta.pdf");
+  ASSERT_TRUE(QDir().mkpath(path));
+  QString error;
+  EXPECT_FALSE(WritePdf(*Voucher(), path, &error));
+  EXPECT_TRUE(QFileInfo(path).isDir());
+  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+}
+
+TEST_F(PdfContract, LayoutFailingWhilePaintingWritesNothing) {
+  std::optional<PreparedReport> report = Voucher(
+      "[table]\n"
+      "column title=X w=20 value=total\n"
+      "column title=Y w=20 value='nombre + 1'\n");
+  ASSERT_TRUE(report);
+  QString path = dir_.filePath("RET-1-00000123.PDF");
+  QString error;
+  EXPECT_FALSE(WritePdf(*report, path, &error));
+  EXPECT_EQ(error, "prueba, línea 3: +: no se puede usar un valor de tipo número");
+  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+}
+
+}  // namespace
