@@ -1,7 +1,6 @@
 // The voucher and the purchases book as PDF files, read back with poppler's tools: numbers, names,
 // RIFs and totals in their order, page breaks, embedded fonts, and the PDF file contract.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <QDir>
@@ -47,25 +46,26 @@ TEST_P(VoucherPdf, HoldsHeadingLinesAndTotalsInOrder) {
   ASSERT_EQ(MakePdf(GetParam(), VoucherLines(), VoucherVariables(), path), "");
   EXPECT_EQ(PdfPages(path), 1);
   QString text = Squeezed(PdfText(path));
-  ExpectInOrder(text, {
-                          "INVERSIONES LOS ANDES 2000, C.A.",
-                          "R.I.F.: J-29876543-0",
-                          "COMPROBANTE DE RETENCIÓN DEL IMPUESTO AL VALOR AGREGADO",
-                          "20190500000123 21/05/2019 AÑO: 2019 MES: 05",
-                          "INVERSIONES LOS ANDES 2000, C.A. J-29876543-0",
-                          "AV. BOLIVAR, EDIF. CENTRO, PISO 3, OFICINA 3-B, VALENCIA, EDO. CARABOBO",
-                          "DISTRIBUIDORA EL SAMAN, C.A. J-30123456-7",
-                          "CALLE 5 CON AV. 7, ZONA INDUSTRIAL, MARACAY",
-                          "1 02/05/2019 A-0001501 00-004411 01-REG 1.160,00 0,00 1.000,00 16,00 "
-                          "160,00 120,00",
-                          "2 09/05/2019 A-0001544 00-004458 01-REG 234.567,89 0,00 202.213,70 16,00 "
-                          "32.354,19 24.265,64",
-                          "3 15/05/2019 A-0001602 00-004519 01-REG 108,00 0,00 100,00 8,00 8,00 6,00",
-                          "TOTALES 235.835,89 0,00 203.313,70 32.522,19 24.391,64",
-                          "Firma y Sello del Agente de Retención",
-                          "Recibido por el Sujeto Retenido",
-                          "Página 1 de 1",
-                      });
+  ExpectInOrder(text,
+                {
+                    "INVERSIONES LOS ANDES 2000, C.A.",
+                    "R.I.F.: J-29876543-0",
+                    "COMPROBANTE DE RETENCIÓN DEL IMPUESTO AL VALOR AGREGADO",
+                    "20190500000123 21/05/2019 AÑO: 2019 MES: 05",
+                    "INVERSIONES LOS ANDES 2000, C.A. J-29876543-0",
+                    "AV. BOLIVAR, EDIF. CENTRO, PISO 3, OFICINA 3-B, VALENCIA, EDO. CARABOBO",
+                    "DISTRIBUIDORA EL SAMAN, C.A. J-30123456-7",
+                    "CALLE 5 CON AV. 7, ZONA INDUSTRIAL, MARACAY",
+                    "1 02/05/2019 A-0001501 00-004411 01-REG 1.160,00 0,00 1.000,00 16,00 "
+                    "160,00 120,00",
+                    "2 09/05/2019 A-0001544 00-004458 01-REG 234.567,89 0,00 202.213,70 16,00 "
+                    "32.354,19 24.265,64",
+                    "3 15/05/2019 A-0001602 00-004519 01-REG 108,00 0,00 100,00 8,00 8,00 6,00",
+                    "TOTALES 235.835,89 0,00 203.313,70 32.522,19 24.391,64",
+                    "Firma y Sello del Agente de Retención",
+                    "Recibido por el Sujeto Retenido",
+                    "Página 1 de 1",
+                });
 }
 
 TEST_P(VoucherPdf, EmbedsItsFonts) {
@@ -184,20 +184,29 @@ INSTANTIATE_TEST_SUITE_P(PdfAndPaper, BookPdf, ::testing::Values("libro2", "libr
 
 TEST(SupplierListingPdf, ListsTheSuppliersWithTheirCount) {
   QList<QVariantMap> suppliers = {
-      {{"rif", "J-31000001-1"}, {"nombre", "FERRETERIA CENTRAL, S.A."}, {"contacto", "ANA RUIZ"},
-       {"telefonos", "0241-8001122"}, {"porcentaje", 75}, {"direccion", "AV. LARA, VALENCIA"}},
-      {{"rif", "V-12345678-9"}, {"nombre", "JOSE PEREZ"}, {"contacto", QString()},
-       {"telefonos", "0414-5550000"}, {"porcentaje", 100}, {"direccion", "MARACAY"}},
+      {{"rif", "J-31000001-1"},
+       {"nombre", "FERRETERIA CENTRAL, S.A."},
+       {"contacto", "ANA RUIZ"},
+       {"telefonos", "0241-8001122"},
+       {"porcentaje", 75},
+       {"direccion", "AV. LARA, VALENCIA"}},
+      {{"rif", "V-12345678-9"},
+       {"nombre", "JOSE PEREZ"},
+       {"contacto", QString()},
+       {"telefonos", "0414-5550000"},
+       {"porcentaje", 100},
+       {"direccion", "MARACAY"}},
   };
-  QVariantMap vars = {{"mi_empresa", "INVERSIONES LOS ANDES 2000, C.A."}, {"mi_rif", "J-29876543-0"}};
+  QVariantMap vars = {{"mi_empresa", "INVERSIONES LOS ANDES 2000, C.A."},
+                      {"mi_rif", "J-29876543-0"}};
   QTemporaryDir dir;
   QString path = dir.filePath("provee.pdf");
   ASSERT_EQ(MakePdf("repo_provee", suppliers, vars, path), "");
-  ExpectInOrder(Squeezed(PdfText(path)),
-                {"INVERSIONES LOS ANDES 2000, C.A. Página 1 de 1", "LISTADO DE PROVEEDORES",
-                 "J-31000001-1 FERRETERIA CENTRAL, S.A. ANA RUIZ 0241-8001122 75 AV. LARA, VALENCIA",
-                 "V-12345678-9 JOSE PEREZ 0414-5550000 100 MARACAY",
-                 "Total de proveedores: 2"});
+  ExpectInOrder(
+      Squeezed(PdfText(path)),
+      {"INVERSIONES LOS ANDES 2000, C.A. Página 1 de 1", "LISTADO DE PROVEEDORES",
+       "J-31000001-1 FERRETERIA CENTRAL, S.A. ANA RUIZ 0241-8001122 75 AV. LARA, VALENCIA",
+       "V-12345678-9 JOSE PEREZ 0414-5550000 100 MARACAY", "Total de proveedores: 2"});
 }
 
 // A column too narrow for its text: the text is wrapped or cut inside it, never drawn over the
@@ -226,7 +235,8 @@ TEST(ReportCells, LongTextStaysInsideItsColumn) {
   ASSERT_TRUE(p.waitForFinished(60000));
   QString html = QString::fromUtf8(p.readAllStandardOutput());
   const double mm = 72.0 / 25.4;
-  QRegularExpression word("<word xMin=\"([\\d.]+)\" yMin=\"[\\d.]+\" xMax=\"([\\d.]+)\"[^>]*>([^<]*)</word>");
+  QRegularExpression word(
+      "<word xMin=\"([\\d.]+)\" yMin=\"[\\d.]+\" xMax=\"([\\d.]+)\"[^>]*>([^<]*)</word>");
   QStringList b_words;
   bool saw_a = false;
   for (auto it = word.globalMatch(html); it.hasNext();) {
@@ -254,9 +264,9 @@ class PdfContract : public ::testing::Test {
  protected:
   std::optional<PreparedReport> Voucher(const QString& layout_text = QString()) {
     QString error;
-    std::optional<Layout> layout =
-        layout_text.isEmpty() ? LoadLayout("reten2", QString(), &error)
-                              : ParseLayout(layout_text, "prueba", &error);
+    std::optional<Layout> layout = layout_text.isEmpty()
+                                       ? LoadLayout("reten2", QString(), &error)
+                                       : ParseLayout(layout_text, "prueba", &error);
     EXPECT_TRUE(layout) << error.toStdString();
     MemorySource source(VoucherLines());
     return PreparedReport::Prepare(*layout, source, VoucherVariables(), &error);
@@ -273,7 +283,8 @@ TEST_F(PdfContract, MadeFileIsAWholePdfAndNoTemporaryIsLeft) {
   QByteArray bytes = f.readAll();
   EXPECT_TRUE(bytes.startsWith("%PDF-"));
   EXPECT_TRUE(bytes.trimmed().endsWith("%%EOF"));
-  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"RET-1-00000123.PDF"});
+  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden),
+            QStringList{"RET-1-00000123.PDF"});
 }
 
 TEST_F(PdfContract, FolderThatDoesNotExistLeavesNoFile) {
@@ -296,7 +307,8 @@ TEST_F(PdfContract, UnwritableFolderLeavesNoFile) {
   EXPECT_FALSE(WritePdf(*Voucher(), path, &error));
   EXPECT_TRUE(error.startsWith("No se puede crear ")) << error.toStdString();
   EXPECT_FALSE(QFile::exists(path));
-  QFile::setPermissions(dir_.filePath("cerrada"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  QFile::setPermissions(dir_.filePath("cerrada"),
+                        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   EXPECT_TRUE(QDir(dir_.filePath("cerrada")).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
