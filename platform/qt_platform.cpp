@@ -1,0 +1,264 @@
+// The real seam on Qt: message boxes, input box, pickers, desktop services, clocks and timers.
+#include "platform/qt_platform.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QNetworkInformation>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QUrl>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+namespace {
+
+constexpr int kTimedOut = -1;
+
+QString ForDisplay(QString text) {
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return text;
+}
+
+QMessageBox::StandardButton StandardFor(MessageResult r) {
+  switch (r) {
+    case MessageResult::kOk:
+      return QMessageBox::Ok;
+    case MessageResult::kCancel:
+      return QMessageBox::Cancel;
+    case MessageResult::kAbort:
+      return QMessageBox::Abort;
+    case MessageResult::kRetry:
+      return QMessageBox::Retry;
+    case MessageResult::kIgnore:
+      return QMessageBox::Ignore;
+    case MessageResult::kYes:
+      return QMessageBox::Yes;
+    case MessageResult::kNo:
+      return QMessageBox::No;
+    case MessageResult::kTimeout:
+      break;
+  }
+  return QMessageBox::NoButton;
+}
+
+QMessageBox::Icon QtIcon(MessageIcon icon) {
+  switch (icon) {
+    case MessageIcon::kNone:
+      return QMessageBox::NoIcon;
+    case MessageIcon::kStop:
+      return QMessageBox::Critical;
+    case MessageIcon::kQuestion:
+      return QMessageBox::Question;
+    case MessageIcon::kExclamation:
+      return QMessageBox::Warning;
+    case MessageIcon::kInformation:
+      return QMessageBox::Information;
+  }
+  return QMessageBox::NoIcon;
+}
+
+class QtTimer : public Timer {
+ public:
+  QtTimer(QObject* owner, int interval_ms, std::function<void()> on_tick)
+      : timer_(new QTimer(owner)) {
+    timer_->setInterval(interval_ms);
+    QObject::connect(timer_, &QTimer::timeout, timer_, std::move(on_tick));
+  }
+  ~QtTimer() override { delete timer_.data(); }
+  void Start() override {
+    if (timer_) timer_->start();
+  }
+  void Stop() override {
+    if (timer_) timer_->stop();
+  }
+  bool IsActive() const override { return timer_ && timer_->isActive(); }
+  void SetInterval(int interval_ms) override {
+    if (timer_) timer_->setInterval(interval_ms);
+  }
+  int Interval() const override { return timer_ ? timer_->interval() : 0; }
+  void SetSingleShot(bool single_shot) override {
+    if (timer_) timer_->setSingleShot(single_shot);
+  }
+
+ private:
+  QPointer<QTimer> timer_;  // deleted with its owner, or by this handle
+};
+
+// Closes the transient text at the first key or click anywhere in the program.
+class TransientCloser : public QObject {
+ public:
+  explicit TransientCloser(QEventLoop* loop) : loop_(loop) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::KeyPress:
+      case QEvent::MouseButtonPress:
+      case QEvent::NonClientAreaMouseButtonPress:
+        loop_->quit();
+        return true;
+      default:
+        return false;
+    }
+  }
+
+ private:
+  QEventLoop* loop_;
+};
+
+}  // namespace
+
+MessageResult QtPlatform::ShowMessage(const MessageSpec& spec) {
+  QMessageBox box(QtIcon(spec.icon), spec.title, ForDisplay(spec.text), QMessageBox::NoButton,
+                  QApplication::activeWindow());
+  const auto results = ButtonsOf(spec.buttons);
+  std::vector<QPushButton*> buttons;
+  for (MessageResult r : results) buttons.push_back(box.addButton(StandardFor(r)));
+  const int index = std::clamp(spec.default_button, 1, static_cast<int>(buttons.size())) - 1;
+  box.setDefaultButton(buttons[index]);
+  if (spec.timeout_seconds > 0) {
+    QTimer::singleShot(static_cast<int>(spec.timeout_seconds * 1000), &box,
+                       [&box] { box.done(kTimedOut); });
+  }
+  const int code = box.exec();
+  QAbstractButton* clicked = box.clickedButton();
+  for (size_t i = 0; i < buttons.size(); ++i) {
+    if (clicked == buttons[i]) return results[i];
+  }
+  if (code == kTimedOut) return MessageResult::kTimeout;
+  // Closed by Escape or the close box with no button clicked: Qt's escape button.
+  if (QAbstractButton* escape = box.escapeButton()) {
+    for (size_t i = 0; i < buttons.size(); ++i) {
+      if (escape == buttons[i]) return results[i];
+    }
+  }
+  return results.back();
+}
+
+std::optional<QString> QtPlatform::InputText(const QString& prompt, const QString& title,
+                                             const QString& initial, bool masked, int max_length) {
+  QInputDialog dialog(QApplication::activeWindow());
+  dialog.setWindowTitle(title);
+  dialog.setLabelText(ForDisplay(prompt));
+  dialog.setInputMode(QInputDialog::TextInput);
+  dialog.setTextEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal);
+  dialog.setTextValue(initial);
+  if (max_length > 0) {
+    if (auto* edit = dialog.findChild<QLineEdit*>()) edit->setMaxLength(max_length);
+  }
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.textValue();
+}
+
+void QtPlatform::ShowTransient(const QString& text, double seconds) {
+  QLabel label(ForDisplay(text));
+  label.setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+  label.setMargin(12);
+  label.setStyleSheet(QStringLiteral("QLabel { background: #ffffe1; border: 1px solid black; }"));
+  label.adjustSize();
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect area = screen->geometry();
+    label.move(area.x() + area.width() / 2 - label.width() / 2, area.y() + area.height() / 2);
+  }
+  label.show();
+  QEventLoop loop;
+  TransientCloser closer(&loop);
+  qApp->installEventFilter(&closer);
+  QTimer::singleShot(static_cast<int>(std::max(seconds, 0.0) * 1000), &loop, &QEventLoop::quit);
+  loop.exec();
+  qApp->removeEventFilter(&closer);
+}
+
+QString QtPlatform::ChooseFolder(const QString& title, const QString& start_folder) {
+  return QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, start_folder);
+}
+
+QString QtPlatform::ChoosePrinter(const QString& current_printer) {
+  QPrinter printer;
+  if (!current_printer.isEmpty()) printer.setPrinterName(current_printer);
+  QPrintDialog dialog(&printer, QApplication::activeWindow());
+  if (dialog.exec() != QDialog::Accepted) return {};
+  return printer.printerName();
+}
+
+QStringList QtPlatform::Printers() { return QPrinterInfo::availablePrinterNames(); }
+
+bool QtPlatform::OpenDocument(const QString& address, bool) {
+  const QString trimmed = address.trimmed();
+  if (trimmed.isEmpty()) return false;
+  QFileInfo file(trimmed);
+  const QUrl url =
+      file.exists() ? QUrl::fromLocalFile(file.absoluteFilePath()) : QUrl::fromUserInput(trimmed);
+  return url.isValid() && QDesktopServices::openUrl(url);
+}
+
+bool QtPlatform::StartProgram(const QString& program, const QStringList& arguments) {
+  return QProcess::startDetached(program, arguments);
+}
+
+QDateTime QtPlatform::Now() { return QDateTime::currentDateTime(); }
+
+int64_t QtPlatform::SteadyMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void QtPlatform::Wait(double seconds) {
+  using namespace std::chrono;
+  if (!(seconds > 0)) return;
+  const auto start = steady_clock::now();
+  const auto span = duration<double>(seconds);
+  while (steady_clock::now() - start <= span) std::this_thread::yield();
+}
+
+std::unique_ptr<Timer> QtPlatform::CreateTimer(QObject* owner, int interval_ms,
+                                               std::function<void()> on_tick) {
+  return std::make_unique<QtTimer>(owner, interval_ms, std::move(on_tick));
+}
+
+bool QtPlatform::Connected() {
+  if (!QNetworkInformation::instance() && !QNetworkInformation::loadDefaultBackend()) return false;
+  QNetworkInformation* info = QNetworkInformation::instance();
+  return info && info->reachability() == QNetworkInformation::Reachability::Online;
+}
+
+QString QtPlatform::ClipboardText() { return QGuiApplication::clipboard()->text(); }
+
+void QtPlatform::SetClipboardText(const QString& text) {
+  QGuiApplication::clipboard()->setText(text);
+}
+
+void QtPlatform::QueueKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers) {
+  QWidget* to = target ? target : QApplication::focusWidget();
+  if (!to) return;
+  QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyPress, key, modifiers));
+  QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyRelease, key, modifiers));
+}
+
+void QtPlatform::SetWindowOpacity(QWidget* window, int alpha) {
+  if (window) window->setWindowOpacity(std::clamp(alpha, 0, 255) / 255.0);
+}
+
+void QtPlatform::Quit(int code) {
+  std::fflush(nullptr);
+  std::_Exit(code);
+}
