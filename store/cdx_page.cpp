@@ -1,0 +1,339 @@
+// Encoding and decoding of CDX headers, interior pages and compact leaves.
+#include "store/cdx_page.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace store::cdx {
+
+uint32_t ReadLe32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+void WriteLe32(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+  p[2] = uint8_t(v >> 16);
+  p[3] = uint8_t(v >> 24);
+}
+uint32_t ReadBe32(const uint8_t* p) {
+  return uint32_t(p[3]) | uint32_t(p[2]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[0]) << 24;
+}
+void WriteBe32(uint8_t* p, uint32_t v) {
+  p[3] = uint8_t(v);
+  p[2] = uint8_t(v >> 8);
+  p[1] = uint8_t(v >> 16);
+  p[0] = uint8_t(v >> 24);
+}
+
+namespace {
+
+uint16_t ReadLe16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+void WriteLe16(uint8_t* p, uint16_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+}
+
+// Bit widths of a leaf: the duplicate and trailing counts take the bits the key length needs; the
+// entry is the smallest size of 3 bytes or more whose remaining bits hold the highest record.
+struct Widths {
+  int entry_bytes;
+  int recno_bits;
+  int count_bits;
+};
+
+Widths WidthsFor(int key_length, uint32_t max_recno) {
+  int count_bits = std::bit_width(static_cast<unsigned>(key_length));
+  int need = std::bit_width(max_recno);
+  int bytes = 3;
+  while (bytes * 8 - 2 * count_bits < need) ++bytes;
+  return {bytes, std::min(32, bytes * 8 - 2 * count_bits), count_bits};
+}
+
+int Trailing(std::string_view key, uint8_t pad) {
+  int n = static_cast<int>(key.size());
+  int t = 0;
+  while (t < n && static_cast<uint8_t>(key[n - 1 - t]) == pad) ++t;
+  return t;
+}
+
+int CommonPrefix(std::string_view a, std::string_view b) {
+  int n = static_cast<int>(std::min(a.size(), b.size()));
+  int i = 0;
+  while (i < n && a[i] == b[i]) ++i;
+  return i;
+}
+
+// The stored bytes of `key` after `prev` (empty for a page's first key).
+int StoredBytes(std::string_view prev, std::string_view key, uint8_t pad, int* dup_out,
+                int* trail_out) {
+  int kl = static_cast<int>(key.size());
+  int trail = Trailing(key, pad);
+  int dup = prev.empty() ? 0 : std::min(CommonPrefix(prev, key), kl - trail);
+  if (dup_out) *dup_out = dup;
+  if (trail_out) *trail_out = trail;
+  return kl - dup - trail;
+}
+
+uint32_t Mask(int bits) { return bits >= 32 ? 0xFFFFFFFFu : (uint32_t(1) << bits) - 1; }
+
+bool DecodeLeaf(const uint8_t* page, int n, int key_length, uint8_t pad, Node* out,
+                std::string* error) {
+  int eb = page[23];
+  int rb = page[20], db = page[21], tb = page[22];
+  uint32_t rec_mask = ReadLe32(page + 14);
+  uint32_t dup_mask = page[18], trail_mask = page[19];
+  if (eb < 1 || eb > 8 || rb > 32 || db > 8 || tb > 8 || rb + db + tb > eb * 8 ||
+      rec_mask != Mask(rb) || dup_mask != Mask(db) || trail_mask != Mask(tb)) {
+    *error = "leaf bit widths that make no sense";
+    return false;
+  }
+  if (n * eb > kLeafSpace) {
+    *error = "leaf key count that does not fit the page";
+    return false;
+  }
+  out->keys.resize(static_cast<size_t>(n) * key_length);
+  out->recnos.resize(n);
+  int low = 24 + n * eb;
+  int pos = kPageSize;
+  char* keys = out->keys.data();
+  for (int i = 0; i < n; ++i) {
+    const uint8_t* e = page + 24 + i * eb;
+    uint64_t v = 0;
+    for (int b = eb - 1; b >= 0; --b) v = v << 8 | e[b];
+    uint32_t recno = static_cast<uint32_t>(v & rec_mask);
+    int dup = static_cast<int>((v >> rb) & dup_mask);
+    int trail = static_cast<int>((v >> (rb + db)) & trail_mask);
+    if (dup + trail > key_length || (i == 0 && dup > 0)) {
+      *error = "leaf entry with impossible counts";
+      return false;
+    }
+    int stored = key_length - dup - trail;
+    if (pos - stored < low) {
+      *error = "leaf keys that overflow the page";
+      return false;
+    }
+    pos -= stored;
+    char* k = keys + static_cast<size_t>(i) * key_length;
+    if (dup > 0) std::memcpy(k, k - key_length, dup);
+    std::memcpy(k + dup, page + pos, stored);
+    std::memset(k + dup + stored, pad, trail);
+    out->recnos[i] = recno;
+  }
+  return true;
+}
+
+}  // namespace
+
+void Node::Insert(int i, std::string_view key, uint32_t recno, uint32_t child) {
+  keys.insert(static_cast<size_t>(i) * key_length, key.data(), key_length);
+  recnos.insert(recnos.begin() + i, recno);
+  if (!leaf()) children.insert(children.begin() + i, child);
+}
+
+void Node::Erase(int i) {
+  keys.erase(static_cast<size_t>(i) * key_length, key_length);
+  recnos.erase(recnos.begin() + i);
+  if (!leaf()) children.erase(children.begin() + i);
+}
+
+void Node::SetKey(int i, std::string_view key, uint32_t recno) {
+  keys.replace(static_cast<size_t>(i) * key_length, key_length, key.data(), key_length);
+  recnos[i] = recno;
+}
+
+void Node::MoveTail(int from, Node* to) {
+  size_t at = static_cast<size_t>(from) * key_length;
+  to->keys.assign(keys, at);
+  keys.resize(at);
+  to->recnos.assign(recnos.begin() + from, recnos.end());
+  recnos.resize(from);
+  if (!leaf()) {
+    to->children.assign(children.begin() + from, children.end());
+    children.resize(from);
+  }
+}
+
+bool DecodeNode(const uint8_t* page, uint32_t offset, int key_length, uint8_t pad, Node* out,
+                std::string* error) {
+  out->offset = offset;
+  out->attr = ReadLe16(page);
+  out->left = ReadLe32(page + 4);
+  out->right = ReadLe32(page + 8);
+  out->key_length = key_length;
+  out->pad = pad;
+  out->keys.clear();
+  out->recnos.clear();
+  out->children.clear();
+  int n = ReadLe16(page + 2);
+  if (out->attr > 3) {
+    *error = "page attribute " + std::to_string(out->attr) + " that no page has";
+    return false;
+  }
+  if (out->leaf()) return DecodeLeaf(page, n, key_length, pad, out, error);
+  int entry = key_length + 8;
+  if (n == 0 || n * entry > kInteriorSpace) {
+    *error = "interior key count that does not fit the page";
+    return false;
+  }
+  out->keys.resize(static_cast<size_t>(n) * key_length);
+  out->recnos.resize(n);
+  out->children.resize(n);
+  for (int i = 0; i < n; ++i) {
+    const uint8_t* e = page + 12 + i * entry;
+    std::memcpy(out->keys.data() + static_cast<size_t>(i) * key_length, e, key_length);
+    out->recnos[i] = ReadBe32(e + key_length);
+    out->children[i] = ReadBe32(e + key_length + 4);
+  }
+  return true;
+}
+
+int LeafBytes(const Node& node, int begin, int end) {
+  uint8_t pad = node.pad;
+  uint32_t max_recno = 0;
+  int stored = 0;
+  std::string_view prev;
+  for (int i = begin; i < end; ++i) {
+    max_recno = std::max(max_recno, node.recnos[i]);
+    std::string_view k = node.key(i);
+    stored += StoredBytes(prev, k, pad, nullptr, nullptr);
+    prev = k;
+  }
+  return (end - begin) * WidthsFor(node.key_length, max_recno).entry_bytes + stored;
+}
+
+bool LeafFits(const Node& node) { return LeafBytes(node, 0, node.size()) <= kLeafSpace; }
+
+int InteriorCapacity(int key_length) { return kInteriorSpace / (key_length + 8); }
+
+void EncodeNode(const Node& node, uint8_t* page) {
+  uint8_t pad = node.pad;
+  std::memset(page, 0, kPageSize);
+  int n = node.size();
+  WriteLe16(page, node.attr);
+  WriteLe16(page + 2, static_cast<uint16_t>(n));
+  WriteLe32(page + 4, node.left);
+  WriteLe32(page + 8, node.right);
+  int kl = node.key_length;
+  if (!node.leaf()) {
+    for (int i = 0; i < n; ++i) {
+      uint8_t* e = page + 12 + i * (kl + 8);
+      std::memcpy(e, node.key(i).data(), kl);
+      WriteBe32(e + kl, node.recnos[i]);
+      WriteBe32(e + kl + 4, node.children[i]);
+    }
+    return;
+  }
+  uint32_t max_recno = 0;
+  for (uint32_t r : node.recnos) max_recno = std::max(max_recno, r);
+  Widths w = WidthsFor(kl, max_recno);
+  WriteLe32(page + 14, Mask(w.recno_bits));
+  page[18] = static_cast<uint8_t>(Mask(w.count_bits));
+  page[19] = static_cast<uint8_t>(Mask(w.count_bits));
+  page[20] = static_cast<uint8_t>(w.recno_bits);
+  page[21] = static_cast<uint8_t>(w.count_bits);
+  page[22] = static_cast<uint8_t>(w.count_bits);
+  page[23] = static_cast<uint8_t>(w.entry_bytes);
+  int pos = kPageSize;
+  std::string_view prev;
+  for (int i = 0; i < n; ++i) {
+    std::string_view k = node.key(i);
+    int dup, trail;
+    int stored = StoredBytes(prev, k, pad, &dup, &trail);
+    uint64_t v = node.recnos[i] | uint64_t(dup) << w.recno_bits |
+                 uint64_t(trail) << (w.recno_bits + w.count_bits);
+    uint8_t* e = page + 24 + i * w.entry_bytes;
+    for (int b = 0; b < w.entry_bytes; ++b) e[b] = static_cast<uint8_t>(v >> (8 * b));
+    pos -= stored;
+    std::memcpy(page + pos, k.data() + dup, stored);
+    prev = k;
+  }
+  int used = n * w.entry_bytes + (static_cast<int>(kPageSize) - pos);
+  WriteLe16(page + 12, static_cast<uint16_t>(std::max(0, kLeafSpace - used)));
+}
+
+LeafPacker::LeafPacker(int key_length, uint8_t pad) : key_length_(key_length), pad_(pad) {}
+
+bool LeafPacker::Fits(std::string_view key, uint32_t recno) const {
+  int stored = StoredBytes(last_, key, pad_, nullptr, nullptr);
+  int eb = WidthsFor(key_length_, std::max(max_recno_, recno)).entry_bytes;
+  return (count_ + 1) * eb + stored_ + stored <= kLeafSpace;
+}
+
+void LeafPacker::Add(std::string_view key, uint32_t recno) {
+  stored_ += StoredBytes(last_, key, pad_, nullptr, nullptr);
+  max_recno_ = std::max(max_recno_, recno);
+  last_.assign(key);
+  ++count_;
+}
+
+void LeafPacker::Reset() {
+  count_ = 0;
+  max_recno_ = 0;
+  stored_ = 0;
+  last_.clear();
+}
+
+namespace {
+
+bool PoolText(const uint8_t* pool, int pos, int len, std::string* out) {
+  if (pos < 0 || len < 0 || pos + len > kPoolSize) return false;
+  const char* begin = reinterpret_cast<const char*>(pool + pos);
+  const char* end = static_cast<const char*>(std::memchr(begin, 0, len));
+  out->assign(begin, end ? end : begin + len);
+  return true;
+}
+
+}  // namespace
+
+bool DecodeHeader(const uint8_t* bytes, Header* out, std::string* error) {
+  out->root = ReadLe32(bytes);
+  out->free_list = ReadLe32(bytes + 4);
+  out->counter = ReadBe32(bytes + 8);
+  out->key_length = ReadLe16(bytes + 12);
+  out->options = bytes[14];
+  out->signature = bytes[15];
+  uint16_t order = ReadLe16(bytes + 502);
+  if (out->key_length < 1 || out->key_length > kMaxKeyLength) {
+    *error = "key length " + std::to_string(out->key_length) + " in an index header";
+    return false;
+  }
+  if ((out->options & kOptCompact) == 0) {
+    *error = "an index header that is not of a compact index";
+    return false;
+  }
+  if (order > 1) {
+    *error = "an index header with an unknown order";
+    return false;
+  }
+  out->descending = order == 1;
+  if (!PoolText(bytes + 512, ReadLe16(bytes + 508), ReadLe16(bytes + 510), &out->key_expression) ||
+      !PoolText(bytes + 512, ReadLe16(bytes + 504), ReadLe16(bytes + 506), &out->for_expression)) {
+    *error = "expression texts outside the index header";
+    return false;
+  }
+  return true;
+}
+
+bool EncodeHeader(const Header& header, uint8_t* bytes) {
+  size_t key_len = header.key_expression.size() + 1;
+  size_t for_len = header.for_expression.size() + 1;
+  if (key_len + for_len > static_cast<size_t>(kPoolSize)) return false;
+  std::memset(bytes, 0, kHeaderSize);
+  WriteLe32(bytes, header.root);
+  WriteLe32(bytes + 4, header.free_list);
+  WriteBe32(bytes + 8, header.counter);
+  WriteLe16(bytes + 12, header.key_length);
+  bytes[14] = header.options;
+  bytes[15] = header.signature;
+  WriteLe16(bytes + 502, header.descending ? 1 : 0);
+  WriteLe16(bytes + 504, static_cast<uint16_t>(key_len));
+  WriteLe16(bytes + 506, static_cast<uint16_t>(for_len));
+  WriteLe16(bytes + 508, 0);
+  WriteLe16(bytes + 510, static_cast<uint16_t>(key_len));
+  std::memcpy(bytes + 512, header.key_expression.data(), header.key_expression.size());
+  std::memcpy(bytes + 512 + key_len, header.for_expression.data(), header.for_expression.size());
+  return true;
+}
+
+}  // namespace store::cdx

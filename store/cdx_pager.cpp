@@ -1,0 +1,198 @@
+// Page cache, allocation and free list of a CDX file.
+#include "store/cdx_pager.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "store/error.h"
+
+namespace store::cdx {
+
+namespace {
+
+constexpr size_t kCacheCapacity = 320;
+
+bool NoPage(uint32_t p) { return p == 0 || p == kNoPage; }
+
+std::string Hex(uint32_t v) {
+  char buf[16];
+  snprintf(buf, sizeof buf, "0x%X", v);
+  return buf;
+}
+
+}  // namespace
+
+Pager::Pager(std::unique_ptr<File> file, bool writable)
+    : file_(std::move(file)), writable_(writable), size_(file_->Size()) {}
+
+void Pager::Corrupt(const std::string& what) const {
+  throw StoreError(ErrorKind::kCorrupt, path(), what);
+}
+
+void Pager::CheckWritable() const {
+  if (!writable_) throw StoreError(ErrorKind::kInvalidArgument, path(), "index opened read only");
+}
+
+void Pager::CheckPage(uint32_t offset) const {
+  if (offset % kPageSize != 0 || offset < kHeaderSize || uint64_t(offset) + kPageSize > size_) {
+    Corrupt("page pointer " + Hex(offset) + " outside the file");
+  }
+}
+
+void Pager::ReadExact(uint64_t offset, void* buffer, size_t n, const char* what) {
+  if (file_->Read(offset, buffer, n) != n) Corrupt(std::string("file ends inside ") + what);
+}
+
+void Pager::WriteBytes(uint64_t offset, const void* data, size_t n) {
+  CheckWritable();
+  file_->Write(offset, data, n);
+  size_ = std::max<uint64_t>(size_, offset + n);
+}
+
+Node* Pager::Get(uint32_t offset, int key_length, uint8_t pad) {
+  auto it = cache_.find(offset);
+  if (it != cache_.end()) {
+    Node* node = it->second.get();
+    if (node->key_length != key_length || node->pad != pad) {
+      Corrupt("page " + Hex(offset) + " used by two indexes");
+    }
+    node->last_use = ++tick_;
+    return node;
+  }
+  CheckPage(offset);
+  uint8_t page[kPageSize];
+  ReadExact(offset, page, kPageSize, "a page");
+  auto node = std::make_unique<Node>();
+  std::string error;
+  if (!DecodeNode(page, offset, key_length, pad, node.get(), &error)) {
+    Corrupt(error + " at page " + Hex(offset));
+  }
+  node->last_use = ++tick_;
+  Node* raw = node.get();
+  cache_.emplace(offset, std::move(node));
+  return raw;
+}
+
+void Pager::PeekLeaf(uint32_t offset, int* count, uint32_t* right) {
+  auto it = cache_.find(offset);
+  if (it != cache_.end() && it->second->leaf()) {
+    *count = it->second->size();
+    *right = it->second->right;
+    return;
+  }
+  CheckPage(offset);
+  uint8_t head[24];
+  ReadExact(offset, head, sizeof head, "a page");
+  uint16_t attr = uint16_t(head[0] | head[1] << 8);
+  *count = head[2] | head[3] << 8;
+  *right = ReadLe32(head + 8);
+  if (attr > 3 || (attr & kAttrLeaf) == 0) Corrupt("a leaf sibling that is not a leaf");
+  if (head[23] == 0 || *count * head[23] > kLeafSpace) {
+    Corrupt("leaf key count that does not fit the page at page " + Hex(offset));
+  }
+}
+
+Node* Pager::NewNode(int key_length, uint8_t pad, uint16_t attr) {
+  uint32_t offset = AllocatePage();
+  Retire(offset);
+  auto node = std::make_unique<Node>();
+  node->offset = offset;
+  node->attr = attr;
+  node->key_length = key_length;
+  node->pad = pad;
+  node->last_use = ++tick_;
+  Node* raw = node.get();
+  cache_[offset] = std::move(node);
+  return raw;
+}
+
+void Pager::Write(const Node& node) {
+  uint8_t page[kPageSize];
+  EncodeNode(node, page);
+  WriteBytes(node.offset, page, kPageSize);
+}
+
+void Pager::WriteNew(const Node& node) {
+  Retire(node.offset);
+  Write(node);
+}
+
+uint32_t Pager::AllocatePage() {
+  CheckWritable();
+  if (!NoPage(free_list_)) {
+    uint32_t offset = free_list_;
+    if (offset % kPageSize != 0 || offset < kHeaderSize || uint64_t(offset) + kPageSize > size_) {
+      Corrupt("free page pointer " + Hex(offset) + " outside the file");
+    }
+    uint8_t next[4];
+    ReadExact(offset, next, 4, "a free page");
+    free_list_ = ReadLe32(next);
+    if (NoPage(free_list_)) free_list_ = 0;
+    uint8_t head[4];
+    WriteLe32(head, free_list_);
+    WriteBytes(4, head, 4);
+    return offset;
+  }
+  uint64_t end = (size_ + kPageSize - 1) / kPageSize * kPageSize;
+  if (end + kPageSize > 0xFFFFFE00u) {
+    throw StoreError(ErrorKind::kNotSupported, path(), "index file larger than 4 GB");
+  }
+  size_ = end + kPageSize;
+  return static_cast<uint32_t>(end);
+}
+
+uint32_t Pager::AllocateHeader() {
+  CheckWritable();
+  uint64_t end = (size_ + kPageSize - 1) / kPageSize * kPageSize;
+  if (end + kHeaderSize > 0xFFFFFE00u) {
+    throw StoreError(ErrorKind::kNotSupported, path(), "index file larger than 4 GB");
+  }
+  size_ = end + kHeaderSize;
+  return static_cast<uint32_t>(end);
+}
+
+void Pager::Free(const std::vector<uint32_t>& offsets) {
+  if (offsets.empty()) return;
+  CheckWritable();
+  uint8_t page[kPageSize] = {};
+  for (uint32_t offset : offsets) {
+    Retire(offset);
+    WriteLe32(page, free_list_);
+    WriteBytes(offset, page, kPageSize);
+    free_list_ = offset;
+  }
+  uint8_t head[4];
+  WriteLe32(head, free_list_);
+  WriteBytes(4, head, 4);
+}
+
+void Pager::Retire(uint32_t offset) {
+  auto it = cache_.find(offset);
+  if (it == cache_.end()) return;
+  retired_.push_back(std::move(it->second));
+  cache_.erase(it);
+  ++generation_;
+}
+
+void Pager::Trim() {
+  retired_.clear();
+  if (cache_.size() <= kCacheCapacity) return;
+  std::vector<uint64_t> uses;
+  uses.reserve(cache_.size());
+  for (const auto& [offset, node] : cache_) uses.push_back(node->last_use);
+  size_t drop = cache_.size() - kCacheCapacity * 3 / 4;
+  std::nth_element(uses.begin(), uses.begin() + (drop - 1), uses.end());
+  uint64_t cutoff = uses[drop - 1];
+  for (auto it = cache_.begin(); it != cache_.end();) {
+    it = it->second->last_use <= cutoff ? cache_.erase(it) : std::next(it);
+  }
+  ++generation_;
+}
+
+void Pager::DropCache() {
+  for (auto& [offset, node] : cache_) retired_.push_back(std::move(node));
+  cache_.clear();
+  ++generation_;
+}
+
+}  // namespace store::cdx

@@ -1,0 +1,84 @@
+// The pages of one CDX file: a small cache of decoded pages, page allocation and the free list.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "store/cdx_page.h"
+#include "store/file.h"
+
+namespace store::cdx {
+
+class Pager {
+ public:
+  Pager(std::unique_ptr<File> file, bool writable);
+
+  const std::string& path() const { return file_->path(); }
+  [[noreturn]] void Corrupt(const std::string& what) const;
+  void CheckWritable() const;
+  uint64_t page_count() const { return size_ / kPageSize; }
+  // Changes whenever a cached page is dropped, so that holders of a page pointer know to look
+  // it up again.
+  uint64_t generation() const { return generation_; }
+
+  // The decoded page at `offset`; kCorrupt when the offset cannot be a tree page of this file or
+  // the page is broken. The pointer stays good until the next Trim().
+  Node* Get(uint32_t offset, int key_length, uint8_t pad);
+  // A leaf's key count and right sibling without decoding its keys.
+  void PeekLeaf(uint32_t offset, int* count, uint32_t* right);
+  // A new page in the cache, not yet written.
+  Node* NewNode(int key_length, uint8_t pad, uint16_t attr);
+  void Write(const Node& node);
+  void WriteNew(const Node& node);  // a page that is not held in the cache
+  uint32_t AllocatePage();
+  uint32_t AllocateHeader();
+  // Puts pages on the free list (which lives in the tag directory's header).
+  void Free(const std::vector<uint32_t>& offsets);
+
+  void ReadExact(uint64_t offset, void* buffer, size_t n, const char* what);
+  void WriteBytes(uint64_t offset, const void* data, size_t n);
+  void SetFreeList(uint32_t head) { free_list_ = head; }
+
+  // Drops pages beyond the cache's bound; called when a call into the index is done.
+  void Trim();
+  // Forgets every cached page (after a failed change, the cache may not match the file).
+  void DropCache();
+  void Sync() { file_->Sync(); }
+  // kCorrupt unless `offset` can be a tree page of this file.
+  void CheckPage(uint32_t offset) const;
+
+ private:
+  void Retire(uint32_t offset);
+
+  std::unique_ptr<File> file_;
+  bool writable_;
+  uint64_t size_;
+  uint32_t free_list_ = 0;
+  std::unordered_map<uint32_t, std::unique_ptr<Node>> cache_;
+  std::vector<std::unique_ptr<Node>> retired_;
+  uint64_t tick_ = 0;
+  uint64_t generation_ = 1;
+};
+
+// Trims the cache when a call into the index is done; after a change that failed half way,
+// forgets the cache too, since its pages may then differ from the file's.
+class CallScope {
+ public:
+  explicit CallScope(Pager* pager) : pager_(pager) {}
+  ~CallScope() {
+    if (!done_) pager_->DropCache();
+    pager_->Trim();
+  }
+  CallScope(const CallScope&) = delete;
+  CallScope& operator=(const CallScope&) = delete;
+  void Done() { done_ = true; }
+
+ private:
+  Pager* pager_;
+  bool done_ = false;
+};
+
+}  // namespace store::cdx

@@ -1,0 +1,577 @@
+// B+tree work on CDX pages: every interior entry carries the highest entry of its child.
+#include "store/cdx_tree.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_set>
+
+#include "store/error.h"
+
+namespace store::cdx {
+
+namespace {
+
+// Deeper than any tree of a 4 GB file, even with two entries per interior page.
+constexpr int kMaxDepth = 40;
+
+bool Satisfies(std::string_view key, uint32_t recno, const Target& t) {
+  size_t n = std::min(t.key.size(), key.size());
+  int c = n == 0 ? 0 : std::memcmp(key.data(), t.key.data(), n);
+  switch (t.bound) {
+    case Bound::kPrefixAtLeast:
+      return c >= 0;
+    case Bound::kPrefixAbove:
+      return c > 0;
+    case Bound::kExact:
+      break;
+  }
+  return c > 0 || (c == 0 && recno >= t.recno);
+}
+
+// The first entry of the page that satisfies the target, or the page's size.
+int Search(const Node& node, const Target& t) {
+  int lo = 0, hi = node.size();
+  while (lo < hi) {
+    int mid = (lo + hi) / 2;
+    if (Satisfies(node.key(mid), node.recnos[mid], t)) {
+      hi = mid;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  return lo;
+}
+
+void AddOnce(std::vector<Node*>* nodes, Node* node) {
+  if (std::find(nodes->begin(), nodes->end(), node) == nodes->end()) nodes->push_back(node);
+}
+
+}  // namespace
+
+Tree::Tree(Pager* pager, uint32_t header_offset, int key_length, uint8_t pad, uint32_t root,
+           uint32_t counter)
+    : pager_(pager),
+      header_offset_(header_offset),
+      key_length_(key_length),
+      pad_(pad),
+      root_(root),
+      counter_(counter) {}
+
+void Tree::SetPad(uint8_t pad) {
+  if (pad == pad_) return;
+  pad_ = pad;
+  ++version_;
+  pager_->DropCache();
+  pager_->Trim();
+}
+
+std::string Tree::PadKey(std::string_view key) const {
+  std::string full(key);
+  full.resize(key_length_, static_cast<char>(pad_));
+  return full;
+}
+
+void Tree::BeginChange() {
+  pager_->CheckWritable();
+  ++version_;
+  if (!touched_) {
+    // Other drivers drop what they cached of an index when its counter moves.
+    uint8_t bytes[4];
+    WriteBe32(bytes, ++counter_);
+    pager_->WriteBytes(header_offset_ + 8, bytes, 4);
+    touched_ = true;
+  }
+}
+
+void Tree::WriteRoot() {
+  uint8_t bytes[4];
+  WriteLe32(bytes, root_);
+  pager_->WriteBytes(header_offset_, bytes, 4);
+}
+
+Node* Tree::Descend(const Target& target, std::vector<Step>* path) {
+  uint32_t offset = root_;
+  for (int depth = 0;; ++depth) {
+    if (depth > kMaxDepth) pager_->Corrupt("a loop of tree pages");
+    Node* node = Load(offset);
+    if (node->leaf()) return node;
+    int i = std::min(Search(*node, target), node->size() - 1);
+    if (path) path->push_back({node, i});
+    offset = node->children[i];
+  }
+}
+
+Node* Tree::Split(Node* node, bool appending, std::vector<Node*>* dirty) {
+  int n = node->size();
+  int m = -1;
+  if (node->leaf()) {
+    // Appends keep the left page full, so that a table written in key order gets full leaves.
+    if (appending && LeafBytes(*node, 0, n - 1) <= kLeafSpace) m = n - 1;
+    for (int d = 0; m < 0 && d <= n / 2; ++d) {
+      for (int cand : {n / 2 - d, n / 2 + d}) {
+        if (cand >= 1 && cand <= n - 1 && LeafBytes(*node, 0, cand) <= kLeafSpace &&
+            LeafBytes(*node, cand, n) <= kLeafSpace) {
+          m = cand;
+          break;
+        }
+      }
+    }
+    if (m < 0) pager_->Corrupt("a leaf that no split makes fit");
+  } else {
+    m = appending ? n - 1 : n / 2;
+  }
+  uint32_t neighbor = node->right;
+  Node* next = neighbor != kNoPage ? Load(neighbor) : nullptr;
+  node->attr &= ~kAttrRoot;
+  Node* right = pager_->NewNode(key_length_, pad_, node->attr);
+  node->MoveTail(m, right);
+  right->left = node->offset;
+  right->right = neighbor;
+  node->right = right->offset;
+  AddOnce(dirty, right);
+  if (next) {
+    next->left = right->offset;
+    AddOnce(dirty, next);
+  }
+  return right;
+}
+
+void Tree::Insert(std::string_view key, uint32_t recno) {
+  CallScope scope(pager_);
+  Target t{key, recno, Bound::kExact};
+  std::vector<Step> path;
+  Node* leaf = Descend(t, &path);
+  int pos = Search(*leaf, t);
+  if (pos < leaf->size() && leaf->recnos[pos] == recno && leaf->key(pos) == key) {
+    scope.Done();
+    return;
+  }
+  BeginChange();
+  std::vector<Node*> dirty;
+  bool appending = pos == leaf->size();
+  leaf->Insert(pos, key, recno, 0);
+  dirty.push_back(leaf);
+  Node* child = leaf;
+  Node* sibling =
+      LeafFits(*leaf) ? nullptr : Split(leaf, appending && leaf->right == kNoPage, &dirty);
+  bool bound_changed = appending;
+  for (int level = static_cast<int>(path.size()) - 1; level >= 0; --level) {
+    Node* parent = path[level].node;
+    int idx = path[level].index;
+    bool tail = idx == parent->size() - 1;
+    bool changed = false, parent_bound_changed = false, parent_appending = false;
+    if ((bound_changed || sibling) &&
+        (child->last_key() != parent->key(idx) || child->last_recno() != parent->recnos[idx])) {
+      parent->SetKey(idx, child->last_key(), child->last_recno());
+      changed = true;
+      parent_bound_changed = tail;
+    }
+    if (sibling) {
+      parent->Insert(idx + 1, sibling->last_key(), sibling->last_recno(), sibling->offset);
+      changed = true;
+      parent_bound_changed = parent_appending = tail;
+    }
+    if (!changed) break;
+    AddOnce(&dirty, parent);
+    sibling = parent->size() > InteriorCapacity(key_length_)
+                  ? Split(parent, parent_appending && parent->right == kNoPage, &dirty)
+                  : nullptr;
+    child = parent;
+    bound_changed = parent_bound_changed;
+  }
+  bool new_root = false;
+  if (sibling) {
+    Node* root = pager_->NewNode(key_length_, pad_, kAttrRoot);
+    root->Insert(0, child->last_key(), child->last_recno(), child->offset);
+    root->Insert(1, sibling->last_key(), sibling->last_recno(), sibling->offset);
+    dirty.push_back(root);
+    root_ = root->offset;
+    new_root = true;
+  }
+  for (Node* node : dirty) pager_->Write(*node);
+  if (new_root) WriteRoot();
+  scope.Done();
+}
+
+void Tree::Unlink(Node* node, std::vector<Node*>* dirty) {
+  if (node->left != kNoPage) {
+    Node* left = Load(node->left);
+    left->right = node->right;
+    AddOnce(dirty, left);
+  }
+  if (node->right != kNoPage) {
+    Node* right = Load(node->right);
+    right->left = node->left;
+    AddOnce(dirty, right);
+  }
+}
+
+bool Tree::Remove(std::string_view key, uint32_t recno) {
+  CallScope scope(pager_);
+  Target t{key, recno, Bound::kExact};
+  std::vector<Step> path;
+  Node* leaf = Descend(t, &path);
+  int pos = Search(*leaf, t);
+  if (pos == leaf->size() || leaf->recnos[pos] != recno || leaf->key(pos) != key) {
+    scope.Done();
+    return false;
+  }
+  BeginChange();
+  std::vector<Node*> dirty;
+  std::vector<uint32_t> freed;
+  bool bound_changed = pos == leaf->size() - 1;
+  leaf->Erase(pos);
+  dirty.push_back(leaf);
+  Node* child = leaf;
+  bool emptied = leaf->size() == 0;
+  for (int level = static_cast<int>(path.size()) - 1; level >= 0; --level) {
+    Node* parent = path[level].node;
+    int idx = path[level].index;
+    bool tail = idx == parent->size() - 1;
+    if (emptied) {
+      Unlink(child, &dirty);
+      std::erase(dirty, child);
+      freed.push_back(child->offset);
+      parent->Erase(idx);
+      AddOnce(&dirty, parent);
+      emptied = parent->size() == 0;
+      bound_changed = tail;
+    } else if (bound_changed) {
+      parent->SetKey(idx, child->last_key(), child->last_recno());
+      AddOnce(&dirty, parent);
+      bound_changed = tail;
+    } else {
+      break;
+    }
+    child = parent;
+  }
+  Node* root = path.empty() ? leaf : path[0].node;
+  if (root->size() == 0 && !root->leaf()) {
+    root->attr = kAttrRoot | kAttrLeaf;
+    root->children.clear();
+    root->left = root->right = kNoPage;
+  }
+  // A root with one child gives way to it, so that the tree does not keep useless levels.
+  bool root_moved = false;
+  for (int depth = 0; !root->leaf() && root->size() == 1; ++depth) {
+    if (depth > kMaxDepth) pager_->Corrupt("a loop of tree pages");
+    Node* only = Load(root->children[0]);
+    std::erase(dirty, root);
+    freed.push_back(root->offset);
+    only->attr |= kAttrRoot;
+    AddOnce(&dirty, only);
+    root = only;
+    root_ = only->offset;
+    root_moved = true;
+  }
+  for (Node* node : dirty) pager_->Write(*node);
+  if (root_moved) WriteRoot();
+  pager_->Free(freed);
+  scope.Done();
+  return true;
+}
+
+std::vector<uint32_t> Tree::Pages() {
+  std::vector<uint32_t> pages;
+  std::unordered_set<uint32_t> seen;
+  std::vector<uint32_t> level{root_};
+  for (int depth = 0; !level.empty(); ++depth) {
+    if (depth > kMaxDepth) pager_->Corrupt("a loop of tree pages");
+    for (uint32_t offset : level) {
+      pager_->CheckPage(offset);
+      if (!seen.insert(offset).second) pager_->Corrupt("a page that two parents share");
+      pages.push_back(offset);
+    }
+    // The level under the last interior one holds leaves, which need not be read.
+    if (Load(level[0])->leaf()) break;
+    std::vector<uint32_t> next;
+    for (uint32_t offset : level) {
+      Node* node = Load(offset);
+      if (!node->leaf()) next.insert(next.end(), node->children.begin(), node->children.end());
+    }
+    level = std::move(next);
+  }
+  return pages;
+}
+
+namespace {
+
+// The pages of a tree that is to be replaced; a broken tree's pages are left where they are,
+// since a rebuild must not depend on the old tree being readable.
+std::vector<uint32_t> OldPages(Tree* tree, Pager* pager) {
+  try {
+    return tree->Pages();
+  } catch (const StoreError& e) {
+    if (e.kind() != ErrorKind::kCorrupt) throw;
+    pager->DropCache();
+    return {};
+  }
+}
+
+}  // namespace
+
+void Tree::Clear() {
+  CallScope scope(pager_);
+  pager_->CheckWritable();
+  std::vector<uint32_t> old = OldPages(this, pager_);
+  BeginChange();
+  pager_->Free(old);
+  Node* root = pager_->NewNode(key_length_, pad_, kAttrRoot | kAttrLeaf);
+  pager_->Write(*root);
+  root_ = root->offset;
+  WriteRoot();
+  scope.Done();
+}
+
+void Tree::Build(const Entries& entries) {
+  CallScope scope(pager_);
+  pager_->CheckWritable();
+  std::string prev, full;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const auto& [key, recno] = entries[i];
+    if (key.size() > static_cast<size_t>(key_length_)) {
+      throw StoreError(ErrorKind::kInvalidArgument, pager_->path(),
+                       "key longer than the tag's key length");
+    }
+    full.assign(key);
+    full.resize(key_length_, static_cast<char>(pad_));
+    if (i > 0) {
+      int c = std::memcmp(prev.data(), full.data(), key_length_);
+      if (c > 0 || (c == 0 && entries[i - 1].second >= recno)) {
+        throw StoreError(ErrorKind::kInvalidArgument, pager_->path(),
+                         "entries for a tag build out of order");
+      }
+    }
+    prev.swap(full);
+  }
+  std::vector<uint32_t> old = OldPages(this, pager_);
+  BeginChange();
+  pager_->Free(old);
+
+  struct Up {
+    std::string key;
+    uint32_t recno;
+    uint32_t offset;
+  };
+  std::vector<Up> ups;
+  Node page;
+  page.key_length = key_length_;
+  page.pad = pad_;
+  page.attr = kAttrLeaf;
+  page.offset = pager_->AllocatePage();
+  LeafPacker packer(key_length_, pad_);
+  for (const auto& [key, recno] : entries) {
+    full.assign(key);
+    full.resize(key_length_, static_cast<char>(pad_));
+    if (packer.count() > 0 && !packer.Fits(full, recno)) {
+      uint32_t next = pager_->AllocatePage();
+      page.right = next;
+      pager_->WriteNew(page);
+      ups.push_back({std::string(page.last_key()), page.last_recno(), page.offset});
+      page.left = page.offset;
+      page.offset = next;
+      page.keys.clear();
+      page.recnos.clear();
+      packer.Reset();
+    }
+    packer.Add(full, recno);
+    page.keys.append(full);
+    page.recnos.push_back(recno);
+  }
+  page.right = kNoPage;
+  if (ups.empty()) page.attr |= kAttrRoot;
+  pager_->WriteNew(page);
+  ups.push_back({page.size() > 0 ? std::string(page.last_key()) : std::string(),
+                 page.size() > 0 ? page.last_recno() : 0, page.offset});
+
+  const size_t capacity = InteriorCapacity(key_length_);
+  while (ups.size() > 1) {
+    // Spread the entries evenly, so that the last page of a level is not left nearly empty.
+    size_t count = (ups.size() + capacity - 1) / capacity;
+    std::vector<Up> next;
+    Node node;
+    node.key_length = key_length_;
+    node.attr = count == 1 ? kAttrRoot : 0;
+    uint32_t offset = pager_->AllocatePage();
+    size_t at = 0;
+    for (size_t p = 0; p < count; ++p) {
+      size_t take = ups.size() / count + (p < ups.size() % count ? 1 : 0);
+      node.offset = offset;
+      node.keys.clear();
+      node.recnos.clear();
+      node.children.clear();
+      for (size_t j = 0; j < take; ++j, ++at) {
+        node.keys.append(ups[at].key);
+        node.recnos.push_back(ups[at].recno);
+        node.children.push_back(ups[at].offset);
+      }
+      offset = p + 1 < count ? pager_->AllocatePage() : kNoPage;
+      node.right = offset;
+      pager_->WriteNew(node);
+      next.push_back({std::string(node.last_key()), node.last_recno(), node.offset});
+      node.left = node.offset;
+    }
+    ups = std::move(next);
+  }
+  root_ = ups[0].offset;
+  WriteRoot();
+  scope.Done();
+}
+
+uint64_t Tree::Count() {
+  CallScope scope(pager_);
+  uint32_t offset = root_;
+  for (int depth = 0;; ++depth) {
+    if (depth > kMaxDepth) pager_->Corrupt("a loop of tree pages");
+    Node* node = Load(offset);
+    if (node->leaf()) break;
+    offset = node->children[0];
+  }
+  uint64_t total = 0, steps = 0;
+  while (offset != kNoPage) {
+    if (++steps > pager_->page_count()) pager_->Corrupt("a loop of sibling pages");
+    int count;
+    pager_->PeekLeaf(offset, &count, &offset);
+    total += count;
+  }
+  scope.Done();
+  return total;
+}
+
+void Tree::SetAt(Cursor* c, const Node* node, int index) {
+  c->tree_ = this;
+  c->valid_ = true;
+  c->page_ = node->offset;
+  c->index_ = index;
+  c->key_.assign(node->key(index));
+  c->recno_ = node->recnos[index];
+  c->version_ = version_;
+  c->generation_ = pager_->generation();
+  c->node_ = node;
+}
+
+void Tree::CountMove(Cursor* c, int direction) {
+  if (c->direction_ != direction) {
+    c->direction_ = direction;
+    c->moves_ = 0;
+  }
+  if (++c->moves_ > pager_->page_count()) pager_->Corrupt("a loop of sibling pages");
+}
+
+void Tree::StepRight(Cursor* c, const Node* node) {
+  uint32_t offset = node->right;
+  while (offset != kNoPage) {
+    CountMove(c, 1);
+    Node* next = Load(offset);
+    if (!next->leaf()) pager_->Corrupt("a leaf sibling that is not a leaf");
+    if (next->size() > 0) return SetAt(c, next, 0);
+    offset = next->right;
+  }
+  c->valid_ = false;
+  c->node_ = nullptr;
+}
+
+void Tree::StepLeft(Cursor* c, const Node* node) {
+  uint32_t offset = node->left;
+  while (offset != kNoPage) {
+    CountMove(c, -1);
+    Node* next = Load(offset);
+    if (!next->leaf()) pager_->Corrupt("a leaf sibling that is not a leaf");
+    if (next->size() > 0) return SetAt(c, next, next->size() - 1);
+    offset = next->left;
+  }
+  c->valid_ = false;
+  c->node_ = nullptr;
+}
+
+const Node* Tree::CursorNode(Cursor* c) {
+  if (c->node_ == nullptr || c->generation_ != pager_->generation()) {
+    c->node_ = Load(c->page_);
+    c->generation_ = pager_->generation();
+  }
+  return c->node_;
+}
+
+void Tree::First(Cursor* c) {
+  CallScope scope(pager_);
+  c->tree_ = this;
+  c->direction_ = 0;
+  uint32_t offset = root_;
+  for (int depth = 0;; ++depth) {
+    if (depth > kMaxDepth) pager_->Corrupt("a loop of tree pages");
+    Node* node = Load(offset);
+    if (node->leaf()) {
+      node->size() > 0 ? SetAt(c, node, 0) : StepRight(c, node);
+      break;
+    }
+    offset = node->children.front();
+  }
+  scope.Done();
+}
+
+void Tree::Last(Cursor* c) {
+  CallScope scope(pager_);
+  c->tree_ = this;
+  c->direction_ = 0;
+  uint32_t offset = root_;
+  for (int depth = 0;; ++depth) {
+    if (depth > kMaxDepth) pager_->Corrupt("a loop of tree pages");
+    Node* node = Load(offset);
+    if (node->leaf()) {
+      node->size() > 0 ? SetAt(c, node, node->size() - 1) : StepLeft(c, node);
+      break;
+    }
+    offset = node->children.back();
+  }
+  scope.Done();
+}
+
+void Tree::Seek(const Target& target, Cursor* c) {
+  CallScope scope(pager_);
+  c->tree_ = this;
+  c->direction_ = 0;
+  Node* leaf = Descend(target, nullptr);
+  int pos = Search(*leaf, target);
+  pos < leaf->size() ? SetAt(c, leaf, pos) : StepRight(c, leaf);
+  scope.Done();
+}
+
+void Tree::Next(Cursor* c) {
+  if (!c->valid_) return;
+  CallScope scope(pager_);
+  if (c->version_ == version_) {
+    const Node* node = CursorNode(c);
+    if (c->index_ < node->size()) {
+      c->index_ + 1 < node->size() ? SetAt(c, node, c->index_ + 1) : StepRight(c, node);
+      scope.Done();
+      return;
+    }
+  }
+  // The tree changed under the cursor: go on from the entry it was on.
+  std::string key = c->key_;
+  uint32_t recno = c->recno_;
+  Seek(Target{key, recno, Bound::kExact}, c);
+  if (c->valid_ && c->recno_ == recno && c->key_ == key) Next(c);
+  scope.Done();
+}
+
+void Tree::Prev(Cursor* c) {
+  if (!c->valid_) return;
+  CallScope scope(pager_);
+  if (c->version_ != version_) {
+    std::string key = c->key_;
+    uint32_t recno = c->recno_;
+    Seek(Target{key, recno, Bound::kExact}, c);
+    if (!c->valid_) {
+      Last(c);
+      scope.Done();
+      return;
+    }
+  }
+  const Node* node = CursorNode(c);
+  if (c->index_ >= node->size()) pager_->Corrupt("a page that changed under a cursor");
+  c->index_ > 0 ? SetAt(c, node, c->index_ - 1) : StepLeft(c, node);
+  scope.Done();
+}
+
+}  // namespace store::cdx

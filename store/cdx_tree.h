@@ -1,0 +1,88 @@
+// One B+tree of a CDX file (a tag, or the tag directory): search, change, bulk build, walking.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "store/cdx.h"
+#include "store/cdx_pager.h"
+
+namespace store::cdx {
+
+enum class Bound {
+  kPrefixAtLeast,  // first entry whose key, on the target's length, is >= the target
+  kPrefixAbove,    // first entry whose key, on the target's length, is > the target
+  kExact,          // first entry >= (key, recno); the key is whole
+};
+
+struct Target {
+  std::string_view key;
+  uint32_t recno = 0;
+  Bound bound = Bound::kExact;
+};
+
+class Tree {
+ public:
+  using Cursor = CdxTag::Cursor;
+  using Entries = std::vector<std::pair<std::string, uint32_t>>;
+
+  Tree(Pager* pager, uint32_t header_offset, int key_length, uint8_t pad, uint32_t root,
+       uint32_t counter);
+
+  int key_length() const { return key_length_; }
+  uint8_t pad() const { return pad_; }
+  void SetPad(uint8_t pad);
+  uint32_t root() const { return root_; }
+
+  // Keys are whole (key_length bytes).
+  void Insert(std::string_view key, uint32_t recno);
+  bool Remove(std::string_view key, uint32_t recno);
+  void Clear();
+  // Keys may be shorter than the key length (padded here); entries must be in order.
+  void Build(const Entries& entries);
+  uint64_t Count();
+  // Every page of the tree, for dropping it.
+  std::vector<uint32_t> Pages();
+  // The next change bumps the header's change counter again.
+  void ResetTouched() { touched_ = false; }
+
+  void First(Cursor* c);
+  void Last(Cursor* c);
+  void Seek(const Target& target, Cursor* c);
+  void Next(Cursor* c);
+  void Prev(Cursor* c);
+
+ private:
+  struct Step {
+    Node* node;
+    int index;
+  };
+
+  Node* Load(uint32_t offset) { return pager_->Get(offset, key_length_, pad_); }
+  Node* Descend(const Target& target, std::vector<Step>* path);
+  void BeginChange();
+  void WriteRoot();
+  Node* Split(Node* node, bool appending, std::vector<Node*>* dirty);
+  void Unlink(Node* node, std::vector<Node*>* dirty);
+  std::string PadKey(std::string_view key) const;
+
+  void SetAt(Cursor* c, const Node* node, int index);
+  void StepRight(Cursor* c, const Node* node);
+  void StepLeft(Cursor* c, const Node* node);
+  void CountMove(Cursor* c, int direction);
+  const Node* CursorNode(Cursor* c);
+
+  Pager* pager_;
+  uint32_t header_offset_;
+  int key_length_;
+  uint8_t pad_;
+  uint32_t root_;
+  uint32_t counter_;
+  bool touched_ = false;
+  uint64_t version_ = 1;
+};
+
+}  // namespace store::cdx
