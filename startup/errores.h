@@ -1,0 +1,48 @@
+// Unexpected errors: the exception that carries its place, and the one handler that shows them.
+#pragma once
+
+#include <QString>
+#include <exception>
+#include <source_location>
+#include <stdexcept>
+
+struct Estado;
+class Platform;
+
+// An error raised by the program itself, with the routine and line that raised it.
+class ErrorSistema : public std::runtime_error {
+ public:
+  // The number of an error the program raises with a text of its own.
+  static constexpr int kNumeroPropio = 1098;
+
+  explicit ErrorSistema(const QString& mensaje, int numero = kNumeroPropio,
+                        const QString& sentencia = {},
+                        std::source_location donde = std::source_location::current());
+
+  int numero;
+  QString mensaje;
+  QString sentencia;
+  QString rutina;
+  int linea;
+};
+
+// Number, message and place of any exception, for errHandler; rutina names where it was caught
+// when the exception does not know its own place.
+struct DatosError {
+  int numero = 0;
+  QString mensaje;
+  QString sentencia;
+  QString rutina;
+  int linea = 0;
+};
+DatosError datos_error(const std::exception& error, const QString& rutina);
+DatosError datos_error_desconocido(const QString& rutina);
+
+// The five lines of the message, joined by CR.
+QString texto_error(int numero, const QString& mensaje, const QString& sentencia,
+                    const QString& rutina, int linea);
+// Shows the error (title c_aviso1, stop icon, OK and Cancel); Cancel runs salida. An error raised
+// while it runs is written to the standard error and does not start it again. Returns true.
+bool errHandler(Estado& e, Platform& p, int numero, const QString& mensaje,
+                const QString& sentencia, const QString& rutina, int linea);
+bool errHandler(Estado& e, Platform& p, const DatosError& error);
