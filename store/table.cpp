@@ -1,0 +1,478 @@
+// Tables: record changes carried into every tag, so that each tag always equals a fresh build.
+#include "store/table.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "store/cdx.h"
+#include "store/error.h"
+#include "store/expression.h"
+#include "store/field_codec.h"
+
+namespace store {
+
+struct Table::TagState {
+  TagDefinition definition;
+  CdxTag* tag = nullptr;
+  Expression key;
+  std::optional<Expression> condition;
+  // For a unique tag: a tag with the same condition whose key begins with this tag's key, so that
+  // the next holder of a key is found by a seek instead of a scan of the table. -1 when none.
+  int companion = -1;
+};
+
+namespace {
+
+std::string Upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+// Expression text compared without blanks and case, to find tags whose keys share a prefix.
+std::string Canonical(std::string_view s) {
+  std::string out;
+  for (char c : s) {
+    if (c != ' ') out += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  return out;
+}
+
+std::string ReplaceExtension(const std::string& path, const char* lower, const char* upper) {
+  size_t dot = path.find_last_of('.');
+  size_t slash = path.find_last_of('/');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+    return path + lower;
+  }
+  std::string ext = path.substr(dot + 1);
+  bool is_upper = !ext.empty() && ext[0] >= 'A' && ext[0] <= 'Z';
+  return path.substr(0, dot) + (is_upper ? upper : lower);
+}
+
+}  // namespace
+
+Table::Table(FileSystem& fs, std::string path, std::unique_ptr<DbfFile> dbf, bool writable)
+    : fs_(fs), path_(std::move(path)), dbf_(std::move(dbf)), writable_(writable) {}
+
+Table::~Table() {
+  try {
+    Close();
+  } catch (...) {
+    // A destructor cannot report; Close() is called explicitly where the error matters.
+  }
+}
+
+std::string Table::IndexPath() const { return ReplaceExtension(path_, ".cdx", ".CDX"); }
+
+std::string Table::MarkerPath() const { return path_ + ".dirty"; }
+
+std::unique_ptr<Table> Table::Create(FileSystem& fs, const std::string& path,
+                                     std::vector<Field> fields, uint8_t codepage) {
+  DbfCreateOptions options;
+  options.codepage = codepage;
+  DbfFile::Create(fs, path, std::move(fields), options);
+  TableOpenOptions open;
+  return Open(fs, path, open, nullptr);
+}
+
+std::unique_ptr<Table> Table::Open(FileSystem& fs, const std::string& path,
+                                   const TableOpenOptions& options, RepairReport* report) {
+  RepairReport local;
+  RepairReport* rep = report ? report : &local;
+  size_t before = rep->repairs.size();
+  auto dbf = DbfFile::Open(fs, path, options.writable, options.lock, rep);
+  bool dbf_repaired = rep->repairs.size() != before;
+  std::unique_ptr<Table> table(new Table(fs, path, std::move(dbf), options.writable));
+  bool interrupted = fs.Exists(table->MarkerPath());
+  if (interrupted) {
+    rep->repairs.push_back(table->path_ +
+                           ": the last session did not close the table; its index is rebuilt");
+  }
+  table->OpenIndex(rep, options.writable && (dbf_repaired || interrupted));
+  if (interrupted && options.writable) {
+    if (table->cdx_) table->cdx_->Sync();
+    table->dbf_->Sync();
+    fs.Remove(table->MarkerPath());
+    table->dirty_ = false;
+  }
+  return table;
+}
+
+void Table::OpenIndex(RepairReport* report, bool rebuild) {
+  if (!dbf_->has_structural_index()) return;
+  std::string index = IndexPath();
+  if (!fs_.Exists(index)) {
+    report->repairs.push_back(index +
+                              ": the structural index is missing; the table opens without tags");
+    return;
+  }
+  LockMode lock = writable_ ? LockMode::kExclusive : LockMode::kShared;
+  try {
+    cdx_ = CdxFile::Open(fs_, index, writable_, lock);
+    LoadTags();
+  } catch (const StoreError& e) {
+    if (e.kind() != ErrorKind::kCorrupt || !writable_ || !cdx_) throw;
+    // The tag directory was readable but a tag is damaged: rebuild every tag from the table.
+    report->repairs.push_back(index + ": " + e.detail() + "; every tag is rebuilt");
+    rebuild = true;
+  }
+  if (rebuild && writable_) {
+    if (tags_.empty() && cdx_) LoadTags();
+    Reindex();
+    if (!report->repairs.empty() && report->repairs.back().find("rebuilt") == std::string::npos) {
+      report->repairs.push_back(index + ": every tag rebuilt after the repair of the table");
+    }
+  }
+}
+
+void Table::LoadTags() {
+  tags_.clear();
+  for (const TagInfo& info : cdx_->Tags()) {
+    auto t = std::make_unique<TagState>(
+        TagState{TagDefinition{info.name, info.key_expression, info.for_expression, info.unique,
+                               info.descending},
+                 cdx_->FindTag(info.name),
+                 Expression::Compile(info.key_expression, fields(), codepage()), std::nullopt, -1});
+    if (!info.for_expression.empty()) {
+      t->condition = Expression::Compile(info.for_expression, fields(), codepage());
+    }
+    t->tag->SetPad(t->key.type() == ValueType::kChar ? KeyPad::kBlank : KeyPad::kZero);
+    tags_.push_back(std::move(t));
+  }
+  FindCompanions();
+}
+
+void Table::FindCompanions() {
+  for (size_t i = 0; i < tags_.size(); ++i) {
+    TagState& u = *tags_[i];
+    u.companion = -1;
+    if (!u.definition.unique) continue;
+    std::string key = Canonical(u.definition.key);
+    std::string cond = Canonical(u.definition.condition);
+    for (size_t j = 0; j < tags_.size(); ++j) {
+      const TagState& c = *tags_[j];
+      if (c.definition.unique || Canonical(c.definition.condition) != cond) continue;
+      if (Canonical(c.definition.key).rfind(key, 0) == 0) {
+        u.companion = static_cast<int>(j);
+        break;
+      }
+    }
+  }
+}
+
+void Table::Close() {
+  if (!dbf_) return;
+  if (writable_) {
+    if (cdx_) cdx_->Sync();
+    dbf_->Sync();
+    if (dirty_) fs_.Remove(MarkerPath());
+  }
+  tags_.clear();
+  cdx_.reset();
+  dbf_.reset();
+  dirty_ = false;
+}
+
+void Table::EnsureWritable() const {
+  if (!writable_)
+    throw StoreError(ErrorKind::kInvalidArgument, path_, "the table is open read-only");
+}
+
+void Table::MarkDirty() {
+  if (dirty_) return;
+  // Left behind only by a session that never reached Close(): the next open rebuilds the tags.
+  fs_.Open(MarkerPath(), OpenMode::kCreate, LockMode::kNone);
+  dirty_ = true;
+}
+
+void Table::ReadRecord(uint32_t recno, uint8_t* buffer) const { dbf_->ReadRecord(recno, buffer); }
+
+std::vector<uint8_t> Table::ReadRecord(uint32_t recno) const {
+  std::vector<uint8_t> buffer(record_length());
+  dbf_->ReadRecord(recno, buffer.data());
+  return buffer;
+}
+
+std::vector<uint8_t> Table::BlankRecord() const {
+  std::vector<uint8_t> buffer(record_length(), ' ');
+  for (const Field& f : fields()) BlankField(f, buffer.data());
+  return buffer;
+}
+
+int Table::TagIndex(std::string_view name) const {
+  std::string wanted = Upper(name);
+  for (size_t i = 0; i < tags_.size(); ++i) {
+    if (Upper(tags_[i]->definition.name) == wanted) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+CdxTag& Table::tag(int index) const { return *tags_.at(index)->tag; }
+
+const TagDefinition& Table::tag_definition(int index) const { return tags_.at(index)->definition; }
+
+const Expression& Table::tag_key(int index) const { return tags_.at(index)->key; }
+
+bool Table::InTag(int index, const uint8_t* record) const {
+  const TagState& t = *tags_.at(index);
+  return !t.condition || t.condition->Test(record);
+}
+
+std::string Table::KeyOf(int index, const uint8_t* record) const {
+  return tags_.at(index)->key.Key(record);
+}
+
+std::vector<TagDefinition> Table::Tags() const {
+  std::vector<TagDefinition> out;
+  for (const auto& t : tags_) out.push_back(t->definition);
+  return out;
+}
+
+bool Table::HasTag(std::string_view name) const { return TagIndex(name) >= 0; }
+
+uint32_t Table::Append(const uint8_t* record) {
+  EnsureWritable();
+  MarkDirty();
+  uint32_t recno = dbf_->AppendRecord(record);
+  ChangeKeys(recno, nullptr, record);
+  return recno;
+}
+
+void Table::Write(uint32_t recno, const uint8_t* record) {
+  EnsureWritable();
+  MarkDirty();
+  std::vector<uint8_t> before = ReadRecord(recno);
+  dbf_->WriteRecord(recno, record);
+  ChangeKeys(recno, before.data(), record);
+}
+
+void Table::SetDeleted(uint32_t recno, bool deleted) {
+  std::vector<uint8_t> record = ReadRecord(recno);
+  record[0] = deleted ? '*' : ' ';
+  Write(recno, record.data());
+}
+
+void Table::ChangeKeys(uint32_t recno, const uint8_t* before, const uint8_t* after) {
+  for (auto& tp : tags_) {
+    TagState& t = *tp;
+    if (t.definition.unique) {
+      ChangeUniqueKeys(t, recno, before, after);
+      continue;
+    }
+    bool was = before && (!t.condition || t.condition->Test(before));
+    bool is = after && (!t.condition || t.condition->Test(after));
+    std::string old_key = was ? t.key.Key(before) : std::string();
+    std::string new_key = is ? t.key.Key(after) : std::string();
+    if (was && is && old_key == new_key) continue;
+    if (was) t.tag->Remove(old_key, recno);
+    if (is) t.tag->Insert(new_key, recno);
+  }
+}
+
+// A unique tag holds, per key, the first record in record order that meets its condition. When
+// the holder leaves a key, the next record with that key takes its place.
+void Table::ChangeUniqueKeys(TagState& t, uint32_t recno, const uint8_t* before,
+                             const uint8_t* after) {
+  bool was = before && (!t.condition || t.condition->Test(before));
+  bool is = after && (!t.condition || t.condition->Test(after));
+  std::string old_key = was ? t.key.Key(before) : std::string();
+  std::string new_key = is ? t.key.Key(after) : std::string();
+  if (was && is && old_key == new_key) return;
+  if (was && t.tag->Find(old_key, recno).Valid()) {
+    t.tag->Remove(old_key, recno);
+    if (auto next = NextHolder(t, old_key, recno)) t.tag->Insert(old_key, *next);
+  }
+  if (is) {
+    CdxTag::Cursor c = t.tag->Seek(new_key);
+    if (c.Valid() && c.key() == new_key) {
+      uint32_t holder = c.recno();
+      if (recno < holder) {
+        t.tag->Remove(new_key, holder);
+        t.tag->Insert(new_key, recno);
+      }
+    } else {
+      t.tag->Insert(new_key, recno);
+    }
+  }
+}
+
+std::optional<uint32_t> Table::NextHolder(const TagState& t, std::string_view key,
+                                          uint32_t skip) const {
+  std::optional<uint32_t> best;
+  if (t.companion >= 0) {
+    CdxTag& c = *tags_[t.companion]->tag;
+    for (CdxTag::Cursor cur = c.Seek(key); cur.Valid(); cur.Next()) {
+      if (cur.key().substr(0, key.size()) != key) break;
+      uint32_t r = cur.recno();
+      if (r != skip && (!best || r < *best)) best = r;
+    }
+    return best;
+  }
+  std::vector<uint8_t> buffer(record_length());
+  for (uint32_t r = 1; r <= record_count(); ++r) {
+    if (r == skip) continue;
+    dbf_->ReadRecord(r, buffer.data());
+    if (t.condition && !t.condition->Test(buffer.data())) continue;
+    if (t.key.Key(buffer.data()) == key) return r;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::vector<std::pair<std::string, uint32_t>>> Table::FreshBuild() const {
+  std::vector<std::vector<std::pair<std::string, uint32_t>>> entries(tags_.size());
+  std::vector<uint8_t> buffer(record_length());
+  uint32_t count = record_count();
+  for (auto& e : entries) e.reserve(count);
+  for (uint32_t r = 1; r <= count; ++r) {
+    dbf_->ReadRecord(r, buffer.data());
+    for (size_t i = 0; i < tags_.size(); ++i) {
+      const TagState& t = *tags_[i];
+      if (t.condition && !t.condition->Test(buffer.data())) continue;
+      entries[i].emplace_back(t.key.Key(buffer.data()), r);
+    }
+  }
+  for (size_t i = 0; i < tags_.size(); ++i) {
+    auto& e = entries[i];
+    // Records were visited in record order, so a stable sort keeps equal keys in record order.
+    std::stable_sort(e.begin(), e.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (tags_[i]->definition.unique) {
+      e.erase(std::unique(e.begin(), e.end(),
+                          [](const auto& a, const auto& b) { return a.first == b.first; }),
+              e.end());
+    }
+  }
+  return entries;
+}
+
+void Table::Reindex() {
+  EnsureWritable();
+  if (!cdx_) return;
+  MarkDirty();
+  auto entries = FreshBuild();
+  for (size_t i = 0; i < tags_.size(); ++i) {
+    cdx_->BuildTag(tags_[i]->definition.name, entries[i]);
+    tags_[i]->tag = cdx_->FindTag(tags_[i]->definition.name);
+  }
+  cdx_->Sync();
+}
+
+void Table::CreateTag(const TagDefinition& definition) {
+  EnsureWritable();
+  // Compile first: a bad expression must be refused before anything is written.
+  Expression key = Expression::Compile(definition.key, fields(), codepage());
+  std::optional<Expression> condition;
+  if (!definition.condition.empty()) {
+    condition = Expression::Compile(definition.condition, fields(), codepage());
+    if (condition->type() != ValueType::kLogical) {
+      throw StoreError(
+          ErrorKind::kInvalidArgument, path_,
+          "the condition \"" + definition.condition + "\" is not a logical expression");
+    }
+  }
+  if (definition.name.empty() || definition.name.size() > 10) {
+    throw StoreError(ErrorKind::kInvalidArgument, path_,
+                     "a tag name has 1 to 10 characters: \"" + definition.name + "\"");
+  }
+  MarkDirty();
+  if (!cdx_) {
+    cdx_ = CdxFile::Create(fs_, IndexPath());
+    dbf_->SetStructuralIndex(true);
+  }
+  TagInfo info;
+  info.name = Upper(definition.name);
+  info.key_expression = definition.key;
+  info.for_expression = definition.condition;
+  info.unique = definition.unique;
+  info.descending = definition.descending;
+  info.key_length = static_cast<uint16_t>(key.KeyLength());
+  int existing = TagIndex(definition.name);
+  if (existing >= 0) tags_.erase(tags_.begin() + existing);
+  CdxTag* tag = cdx_->AddTag(info);
+  tag->SetPad(key.type() == ValueType::kChar ? KeyPad::kBlank : KeyPad::kZero);
+  auto state = std::make_unique<TagState>(
+      TagState{TagDefinition{info.name, definition.key, definition.condition, definition.unique,
+                             definition.descending},
+               tag, std::move(key), std::move(condition), -1});
+  tags_.push_back(std::move(state));
+  // Build it from the records.
+  std::vector<std::pair<std::string, uint32_t>> entries;
+  std::vector<uint8_t> buffer(record_length());
+  TagState& t = *tags_.back();
+  for (uint32_t r = 1; r <= record_count(); ++r) {
+    dbf_->ReadRecord(r, buffer.data());
+    if (t.condition && !t.condition->Test(buffer.data())) continue;
+    entries.emplace_back(t.key.Key(buffer.data()), r);
+  }
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  if (t.definition.unique) {
+    entries.erase(std::unique(entries.begin(), entries.end(),
+                              [](const auto& a, const auto& b) { return a.first == b.first; }),
+                  entries.end());
+  }
+  cdx_->BuildTag(info.name, entries);
+  t.tag = cdx_->FindTag(info.name);
+  FindCompanions();
+  cdx_->Sync();
+}
+
+void Table::DropTag(std::string_view name) {
+  EnsureWritable();
+  int index = TagIndex(name);
+  if (index < 0) {
+    throw StoreError(ErrorKind::kNotFound, path_, "no tag named " + std::string(name));
+  }
+  MarkDirty();
+  cdx_->DropTag(tags_[index]->definition.name);
+  tags_.erase(tags_.begin() + index);
+  for (auto& t : tags_) t->tag = cdx_->FindTag(t->definition.name);
+  FindCompanions();
+}
+
+void Table::Pack() {
+  EnsureWritable();
+  MarkDirty();
+  dbf_->Pack([](uint32_t, const uint8_t* record) { return record[0] != '*'; });
+  Reindex();
+}
+
+void Table::Zap() {
+  EnsureWritable();
+  MarkDirty();
+  dbf_->Pack([](uint32_t, const uint8_t*) { return false; });
+  Reindex();
+}
+
+std::vector<std::string> Table::Check() {
+  std::vector<std::string> problems;
+  auto fresh = FreshBuild();
+  for (size_t i = 0; i < tags_.size(); ++i) {
+    const TagState& t = *tags_[i];
+    const auto& want = fresh[i];
+    size_t n = 0;
+    bool reported = false;
+    for (CdxTag::Cursor c = t.tag->First(); c.Valid(); c.Next(), ++n) {
+      if (!reported &&
+          (n >= want.size() || want[n].first != c.key() || want[n].second != c.recno())) {
+        problems.push_back("tag " + t.definition.name + ": entry " + std::to_string(n + 1) +
+                           " holds record " + std::to_string(c.recno()) +
+                           (n < want.size()
+                                ? ", a fresh build holds record " + std::to_string(want[n].second)
+                                : ", a fresh build has no such entry"));
+        reported = true;
+      }
+    }
+    if (n != want.size()) {
+      problems.push_back("tag " + t.definition.name + ": holds " + std::to_string(n) +
+                         " keys, a fresh build holds " + std::to_string(want.size()));
+    } else if (!reported) {
+      continue;
+    }
+  }
+  return problems;
+}
+
+}  // namespace store

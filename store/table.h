@@ -1,0 +1,118 @@
+// A table: its DBF file and its structural CDX, with every tag kept equal to a fresh build.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/dbf.h"
+#include "store/field.h"
+#include "store/file.h"
+
+namespace store {
+
+class CdxFile;
+class CdxTag;
+class Expression;
+
+struct TagDefinition {
+  std::string name;
+  std::string key;        // xBase key expression
+  std::string condition;  // FOR expression; empty for none
+  bool unique = false;
+  bool descending = false;
+};
+
+struct TableOpenOptions {
+  bool writable = true;
+  LockMode lock = LockMode::kExclusive;
+};
+
+class Table {
+ public:
+  // Creates an empty table with these fields and no index, and opens it exclusively.
+  static std::unique_ptr<Table> Create(FileSystem& fs, const std::string& path,
+                                       std::vector<Field> fields, uint8_t codepage = 0x03);
+  // Opens a table with its structural index. Repairs what an interrupted writer left (a torn
+  // record, a stale or damaged index) and lists each repair in *report.
+  static std::unique_ptr<Table> Open(FileSystem& fs, const std::string& path,
+                                     const TableOpenOptions& options, RepairReport* report);
+  ~Table();
+  Table(const Table&) = delete;
+  Table& operator=(const Table&) = delete;
+
+  // Writes everything to the device and releases the files. Called by the destructor too.
+  void Close();
+
+  const std::string& path() const { return path_; }
+  const std::vector<Field>& fields() const { return dbf_->fields(); }
+  int FieldIndex(std::string_view name) const { return dbf_->FieldIndex(name); }
+  const Field& field(int index) const { return dbf_->fields()[index]; }
+  uint8_t codepage() const { return dbf_->codepage(); }
+  uint16_t record_length() const { return dbf_->record_length(); }
+  uint32_t record_count() const { return dbf_->record_count(); }
+  bool writable() const { return writable_; }
+  DbfFile& dbf() { return *dbf_; }
+
+  void ReadRecord(uint32_t recno, uint8_t* buffer) const;
+  std::vector<uint8_t> ReadRecord(uint32_t recno) const;
+  // A record with every field blank and the deleted mark clear.
+  std::vector<uint8_t> BlankRecord() const;
+  uint32_t Append(const uint8_t* record);
+  void Write(uint32_t recno, const uint8_t* record);
+  void SetDeleted(uint32_t recno, bool deleted);
+  // Removes deleted records for good (renumbering the rest) and rebuilds every tag.
+  void Pack();
+  // Removes every record for good.
+  void Zap();
+
+  // Tags of the structural index.
+  std::vector<TagDefinition> Tags() const;
+  bool HasTag(std::string_view name) const;
+  // Builds a tag over the existing records; replaces a tag of the same name. An expression outside
+  // the supported dialect is refused here, before anything is written.
+  void CreateTag(const TagDefinition& definition);
+  void DropTag(std::string_view name);
+  void Reindex();
+
+  // Compares every tag with a fresh build; one line per difference, empty when all holds.
+  std::vector<std::string> Check();
+
+  // Index of the tag named so (case-insensitive), -1 when absent.
+  int TagIndex(std::string_view name) const;
+  CdxTag& tag(int index) const;
+  const TagDefinition& tag_definition(int index) const;
+  const Expression& tag_key(int index) const;
+  // Whether record bytes belong in the tag (its condition holds).
+  bool InTag(int index, const uint8_t* record) const;
+  std::string KeyOf(int index, const uint8_t* record) const;
+
+ private:
+  struct TagState;
+  Table(FileSystem& fs, std::string path, std::unique_ptr<DbfFile> dbf, bool writable);
+
+  std::string IndexPath() const;
+  std::string MarkerPath() const;
+  void OpenIndex(RepairReport* report, bool rebuild);
+  void LoadTags();
+  void MarkDirty();
+  void EnsureWritable() const;
+  void ChangeKeys(uint32_t recno, const uint8_t* before, const uint8_t* after);
+  void ChangeUniqueKeys(TagState& t, uint32_t recno, const uint8_t* before, const uint8_t* after);
+  std::optional<uint32_t> NextHolder(const TagState& t, std::string_view key, uint32_t skip) const;
+  std::vector<std::vector<std::pair<std::string, uint32_t>>> FreshBuild() const;
+  void FindCompanions();
+
+  FileSystem& fs_;
+  std::string path_;
+  std::unique_ptr<DbfFile> dbf_;
+  std::unique_ptr<CdxFile> cdx_;
+  std::vector<std::unique_ptr<TagState>> tags_;
+  bool writable_;
+  bool dirty_ = false;
+};
+
+}  // namespace store

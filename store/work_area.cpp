@@ -1,0 +1,484 @@
+// Work areas: movement in record or tag order over the visible records, seeks and changes.
+#include "store/work_area.h"
+
+#include <cstring>
+
+#include "store/cdx.h"
+#include "store/codepage.h"
+#include "store/error.h"
+#include "store/expression.h"
+#include "store/field_codec.h"
+#include "store/key.h"
+
+namespace store {
+
+WorkArea::WorkArea(std::unique_ptr<Table> table, std::string alias)
+    : table_(std::move(table)), alias_(std::move(alias)) {
+  buffer_ = table_->BlankRecord();
+  GoTop();
+}
+
+WorkArea::~WorkArea() = default;
+
+int WorkArea::FieldOrThrow(std::string_view name) const {
+  int index = table_->FieldIndex(name);
+  if (index < 0) {
+    throw StoreError(ErrorKind::kNotFound, table_->path(),
+                     "the table has no field named " + std::string(name));
+  }
+  return index;
+}
+
+void WorkArea::SetOrder(std::string_view tag) {
+  if (tag.empty()) {
+    order_ = -1;
+    return;
+  }
+  int index = table_->TagIndex(tag);
+  if (index < 0) {
+    throw StoreError(ErrorKind::kNotFound, table_->path(),
+                     "the table has no tag named " + std::string(tag));
+  }
+  order_ = index;
+}
+
+std::string WorkArea::order() const {
+  return order_ < 0 ? std::string() : table_->tag_definition(order_).name;
+}
+
+void WorkArea::SetFilter(std::string_view expression) {
+  auto compiled = std::make_shared<Expression>(Expression::Compile(
+      FromUtf8(expression, table_->codepage()), table_->fields(), table_->codepage()));
+  if (compiled->type() != ValueType::kLogical) {
+    throw StoreError(ErrorKind::kInvalidArgument, table_->path(),
+                     "the filter \"" + std::string(expression) + "\" is not a logical expression");
+  }
+  filter_expression_ = compiled;
+  filter_ = [compiled](const uint8_t* record) { return compiled->Test(record); };
+}
+
+void WorkArea::SetFilter(std::function<bool(const uint8_t*)> filter) {
+  filter_expression_.reset();
+  filter_ = std::move(filter);
+}
+
+void WorkArea::ClearFilter() {
+  filter_expression_.reset();
+  filter_ = nullptr;
+}
+
+bool WorkArea::Visible(const uint8_t* record) const {
+  if (!show_deleted_ && record[0] == '*') return false;
+  return !filter_ || filter_(record);
+}
+
+void WorkArea::Load(uint32_t recno) {
+  buffer_.resize(table_->record_length());
+  table_->ReadRecord(recno, buffer_.data());
+  recno_ = recno;
+  eof_ = false;
+  bof_ = false;
+}
+
+void WorkArea::SetEof() {
+  eof_ = true;
+  recno_ = 0;
+  buffer_ = table_->BlankRecord();
+}
+
+void WorkArea::Refresh() {
+  if (HasRecord()) Load(recno_);
+}
+
+bool WorkArea::Deleted() const { return HasRecord() && buffer_[0] == '*'; }
+
+// Record order: walks record numbers from recno in the direction given.
+bool WorkArea::WalkFrom(uint32_t recno, int direction, bool include_start) {
+  uint32_t count = table_->record_count();
+  int64_t r = include_start ? recno : static_cast<int64_t>(recno) + direction;
+  std::vector<uint8_t> buffer(table_->record_length());
+  for (; r >= 1 && r <= count; r += direction) {
+    table_->ReadRecord(static_cast<uint32_t>(r), buffer.data());
+    if (Visible(buffer.data())) {
+      buffer_.swap(buffer);
+      recno_ = static_cast<uint32_t>(r);
+      eof_ = bof_ = false;
+      return true;
+    }
+  }
+  return false;
+}
+
+namespace {
+
+// Moves a tag cursor one entry in the logical direction of the order.
+void Step(CdxTag::Cursor& c, int stored_direction) {
+  if (stored_direction > 0) {
+    c.Next();
+  } else {
+    c.Prev();
+  }
+}
+
+}  // namespace
+
+bool WorkArea::TagFirst(int direction) {
+  CdxTag& tag = table_->tag(order_);
+  int stored = table_->tag_definition(order_).descending ? -direction : direction;
+  std::vector<uint8_t> buffer(table_->record_length());
+  for (CdxTag::Cursor c = stored > 0 ? tag.First() : tag.Last(); c.Valid(); Step(c, stored)) {
+    table_->ReadRecord(c.recno(), buffer.data());
+    if (Visible(buffer.data())) {
+      buffer_.swap(buffer);
+      recno_ = c.recno();
+      eof_ = bof_ = false;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool WorkArea::TagStep(int direction) {
+  CdxTag& tag = table_->tag(order_);
+  int stored = table_->tag_definition(order_).descending ? -direction : direction;
+  std::string key = table_->KeyOf(order_, buffer_.data());
+  CdxTag::Cursor c = tag.Find(key, recno_);
+  if (!c.Valid()) {
+    // The current record is not in the tag (its condition no longer holds): continue from where
+    // its key would stand.
+    c = stored > 0 ? tag.Seek(key) : tag.SeekLast(key);
+    if (!c.Valid() && stored < 0) c = tag.Last();
+  } else {
+    Step(c, stored);
+  }
+  std::vector<uint8_t> buffer(table_->record_length());
+  for (; c.Valid(); Step(c, stored)) {
+    if (c.recno() == recno_) continue;
+    table_->ReadRecord(c.recno(), buffer.data());
+    if (Visible(buffer.data())) {
+      buffer_.swap(buffer);
+      recno_ = c.recno();
+      eof_ = bof_ = false;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool WorkArea::GoTop() {
+  found_ = false;
+  bool ok = order_ < 0 ? WalkFrom(1, +1, true) : TagFirst(+1);
+  if (!ok) {
+    SetEof();
+    bof_ = true;
+  }
+  return ok;
+}
+
+bool WorkArea::GoBottom() {
+  found_ = false;
+  bool ok = order_ < 0 ? WalkFrom(table_->record_count(), -1, true) : TagFirst(-1);
+  if (!ok) {
+    SetEof();
+    bof_ = true;
+  }
+  return ok;
+}
+
+bool WorkArea::Skip(int n) {
+  found_ = false;
+  if (n == 0) {
+    Refresh();
+    return HasRecord();
+  }
+  int direction = n > 0 ? 1 : -1;
+  int steps = n > 0 ? n : -n;
+  if (eof_) {
+    if (direction > 0) return false;
+    if (!GoBottom()) return false;
+    --steps;
+  }
+  for (int i = 0; i < steps; ++i) {
+    bool ok = order_ < 0 ? WalkFrom(recno_, direction, false) : TagStep(direction);
+    if (!ok) {
+      if (direction > 0) {
+        SetEof();
+      } else {
+        bof_ = true;  // stays on the first record, as xBase does
+      }
+      return false;
+    }
+  }
+  return true;
+}
+
+bool WorkArea::Goto(uint32_t recno) {
+  found_ = false;
+  if (recno < 1 || recno > table_->record_count()) {
+    SetEof();
+    return false;
+  }
+  Load(recno);
+  return true;
+}
+
+bool WorkArea::SeekKey(const std::string& key) {
+  CdxTag& tag = table_->tag(order_);
+  bool descending = table_->tag_definition(order_).descending;
+  std::vector<uint8_t> buffer(table_->record_length());
+  CdxTag::Cursor c = tag.Seek(key);
+  if (descending) {
+    // The first record in a descending walk is the last stored one with this key.
+    c = tag.SeekLast(key);
+  }
+  for (; c.Valid() && c.key() == key; Step(c, descending ? -1 : 1)) {
+    table_->ReadRecord(c.recno(), buffer.data());
+    if (Visible(buffer.data())) {
+      buffer_.swap(buffer);
+      recno_ = c.recno();
+      eof_ = bof_ = false;
+      found_ = true;
+      return true;
+    }
+  }
+  SetEof();
+  found_ = false;
+  return false;
+}
+
+bool WorkArea::Seek(std::string_view utf8_key) {
+  if (order_ < 0) {
+    throw StoreError(ErrorKind::kInvalidArgument, table_->path(), "a seek needs an order");
+  }
+  const Expression& key = table_->tag_key(order_);
+  if (key.type() != ValueType::kChar) {
+    throw StoreError(ErrorKind::kInvalidArgument, table_->path(),
+                     "the order " + order() + " does not have a character key");
+  }
+  std::string bytes = FromUtf8(utf8_key, table_->codepage());
+  size_t width = static_cast<size_t>(key.KeyLength());
+  size_t used = bytes.find_last_not_of(' ');
+  used = used == std::string::npos ? 0 : used + 1;
+  if (used > width) {  // longer than any key: it cannot match a whole key
+    SetEof();
+    found_ = false;
+    return false;
+  }
+  return SeekKey(EncodeCharKey(bytes, static_cast<int>(width)));
+}
+
+bool WorkArea::Seek(Date key) {
+  // Orders on DTOS(date) are character orders: the date is sought as its YYYYMMDD text.
+  if (order_ >= 0 && table_->tag_key(order_).type() == ValueType::kChar) return Seek(key.Dtos());
+  if (order_ < 0 || table_->tag_key(order_).type() != ValueType::kDate) {
+    throw StoreError(ErrorKind::kInvalidArgument, table_->path(),
+                     "the current order does not have a date key");
+  }
+  return SeekKey(EncodeDateKey(key));
+}
+
+bool WorkArea::Seek(const Decimal& key) {
+  if (order_ < 0 || table_->tag_key(order_).type() != ValueType::kNumeric) {
+    throw StoreError(ErrorKind::kInvalidArgument, table_->path(),
+                     "the current order does not have a numeric key");
+  }
+  return SeekKey(EncodeNumericKey(key));
+}
+
+bool WorkArea::Locate(std::string_view condition) {
+  Expression test = Expression::Compile(FromUtf8(condition, table_->codepage()), table_->fields(),
+                                        table_->codepage());
+  for (bool ok = GoTop(); ok; ok = Skip(1)) {
+    if (test.Test(buffer_.data())) {
+      found_ = true;
+      return true;
+    }
+  }
+  found_ = false;
+  return false;
+}
+
+Value WorkArea::Get(std::string_view field) const {
+  return DecodeField(table_->field(FieldOrThrow(field)), buffer_.data());
+}
+
+std::string WorkArea::GetString(std::string_view field) const {
+  const Field& f = table_->field(FieldOrThrow(field));
+  std::string_view bytes(reinterpret_cast<const char*>(buffer_.data()) + f.offset, f.length);
+  size_t end = bytes.find_last_not_of(' ');
+  bytes = end == std::string_view::npos ? std::string_view() : bytes.substr(0, end + 1);
+  return ToUtf8(bytes, table_->codepage());
+}
+
+Decimal WorkArea::GetNumber(std::string_view field) const { return Get(field).number; }
+
+int64_t WorkArea::GetInt(std::string_view field) const {
+  Decimal d = Get(field).number.Rescaled(0);
+  return d.units();
+}
+
+Date WorkArea::GetDate(std::string_view field) const { return Get(field).date; }
+
+bool WorkArea::GetLogical(std::string_view field) const { return Get(field).logical; }
+
+Value WorkArea::Evaluate(std::string_view expression) const {
+  Expression e = Expression::Compile(FromUtf8(expression, table_->codepage()), table_->fields(),
+                                     table_->codepage());
+  return e.Evaluate(buffer_.data());
+}
+
+Value WorkArea::Text(std::string_view utf8) const {
+  Value v;
+  v.type = ValueType::kChar;
+  v.text = FromUtf8(utf8, table_->codepage());
+  return v;
+}
+
+void WorkArea::ReplaceMany(const std::vector<std::pair<std::string, Value>>& values) {
+  if (!HasRecord()) {
+    throw StoreError(ErrorKind::kInvalidArgument, table_->path(),
+                     "there is no current record to change");
+  }
+  std::vector<uint8_t> changed = buffer_;
+  for (const auto& [name, value] : values) {
+    EncodeField(table_->field(FieldOrThrow(name)), value, changed.data());
+  }
+  table_->Write(recno_, changed.data());
+  buffer_.swap(changed);
+}
+
+void WorkArea::Replace(std::string_view field, const Value& value) {
+  ReplaceMany({{std::string(field), value}});
+}
+
+void WorkArea::ReplaceString(std::string_view field, std::string_view utf8) {
+  Replace(field, Text(utf8));
+}
+
+void WorkArea::ReplaceNumber(std::string_view field, const Decimal& value) {
+  Value v;
+  v.type = ValueType::kNumeric;
+  v.number = value;
+  Replace(field, v);
+}
+
+void WorkArea::ReplaceDate(std::string_view field, Date value) {
+  Value v;
+  v.type = ValueType::kDate;
+  v.date = value;
+  Replace(field, v);
+}
+
+void WorkArea::ReplaceLogical(std::string_view field, bool value) {
+  Value v;
+  v.type = ValueType::kLogical;
+  v.logical = value;
+  Replace(field, v);
+}
+
+uint32_t WorkArea::AppendBlank() { return AppendRecord(table_->BlankRecord()); }
+
+uint32_t WorkArea::AppendRecord(const std::vector<uint8_t>& record) {
+  uint32_t recno = table_->Append(record.data());
+  Load(recno);
+  found_ = false;
+  return recno;
+}
+
+void WorkArea::Delete() {
+  if (!HasRecord()) return;
+  table_->SetDeleted(recno_, true);
+  buffer_[0] = '*';
+}
+
+void WorkArea::Recall() {
+  if (!HasRecord()) return;
+  table_->SetDeleted(recno_, false);
+  buffer_[0] = ' ';
+}
+
+void WorkArea::Pack() {
+  table_->Pack();
+  GoTop();
+}
+
+void WorkArea::Zap() {
+  table_->Zap();
+  GoTop();
+}
+
+uint32_t WorkArea::CopyTo(FileSystem& fs, const std::string& path) const {
+  std::vector<Field> fields = table_->fields();
+  auto copy = Table::Create(fs, path, fields, table_->codepage());
+  const std::vector<Field>& target = copy->fields();
+  // Walk a second view of the same table so that this work area keeps its position.
+  WorkArea* self = const_cast<WorkArea*>(this);
+  uint32_t keep = recno_;
+  bool keep_eof = eof_, keep_bof = bof_, keep_found = found_;
+  std::vector<uint8_t> keep_buffer = buffer_;
+  uint32_t copied = 0;
+  std::vector<uint8_t> out(copy->record_length());
+  for (bool ok = self->GoTop(); ok; ok = self->Skip(1)) {
+    out.assign(copy->record_length(), ' ');
+    for (size_t i = 0; i < fields.size(); ++i) {
+      std::memcpy(out.data() + target[i].offset, buffer_.data() + fields[i].offset,
+                  fields[i].length);
+    }
+    copy->Append(out.data());
+    ++copied;
+  }
+  self->recno_ = keep;
+  self->eof_ = keep_eof;
+  self->bof_ = keep_bof;
+  self->found_ = keep_found;
+  self->buffer_ = std::move(keep_buffer);
+  copy->Close();
+  return copied;
+}
+
+uint32_t WorkArea::AppendFrom(FileSystem& fs, const std::string& path) {
+  TableOpenOptions options;
+  options.writable = false;
+  options.lock = LockMode::kShared;
+  auto source = Table::Open(fs, path, options, nullptr);
+  struct Mapping {
+    const Field* from;
+    const Field* to;
+  };
+  std::vector<Mapping> map;
+  for (const Field& f : source->fields()) {
+    int i = table_->FieldIndex(f.name);
+    if (i >= 0) map.push_back({&f, &table_->field(i)});
+  }
+  std::vector<uint8_t> in(source->record_length());
+  uint32_t appended = 0;
+  for (uint32_t r = 1; r <= source->record_count(); ++r) {
+    source->ReadRecord(r, in.data());
+    if (in[0] == '*') continue;
+    std::vector<uint8_t> out = table_->BlankRecord();
+    for (const Mapping& m : map) {
+      if (m.from->type == m.to->type && m.from->length == m.to->length &&
+          m.from->decimals == m.to->decimals) {
+        std::memcpy(out.data() + m.to->offset, in.data() + m.from->offset, m.to->length);
+        continue;
+      }
+      Value v;
+      try {
+        v = DecodeField(*m.from, in.data());
+      } catch (const StoreError&) {
+        continue;  // a type this store cannot convert stays blank
+      }
+      if (v.type == ValueType::kChar && m.to->type == field_type::kChar) {
+        size_t end = v.text.find_last_not_of(' ');
+        v.text.resize(end == std::string::npos ? 0 : end + 1);
+      }
+      EncodeField(*m.to, v, out.data());
+    }
+    table_->Append(out.data());
+    ++appended;
+  }
+  GoTop();
+  return appended;
+}
+
+}  // namespace store

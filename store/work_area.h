@@ -1,0 +1,130 @@
+// A work area: a table open under an alias, with its current record, order and filter, seen the
+// way the system sees tables (deleted records hidden, whole-key seeks, exact comparison).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "store/date.h"
+#include "store/decimal.h"
+#include "store/table.h"
+#include "store/value.h"
+
+namespace store {
+
+class Expression;
+
+class WorkArea {
+ public:
+  WorkArea(std::unique_ptr<Table> table, std::string alias);
+  ~WorkArea();
+
+  Table& table() { return *table_; }
+  const Table& table() const { return *table_; }
+  const std::string& alias() const { return alias_; }
+
+  // Order: a tag name, or empty for record order. Unknown tag → StoreError kNotFound.
+  void SetOrder(std::string_view tag);
+  std::string order() const;
+  // A condition over the record (xBase expression) that hides records that do not meet it.
+  void SetFilter(std::string_view expression);
+  void SetFilter(std::function<bool(const uint8_t* record)> filter);
+  void ClearFilter();
+  // Deleted records are hidden unless this is set.
+  void SetShowDeleted(bool show) { show_deleted_ = show; }
+
+  // Movement among the visible records in the current order. Each returns whether a record is
+  // current afterwards.
+  bool GoTop();
+  bool GoBottom();
+  bool Skip(int n = 1);
+  // Goes to a record by number whether or not it is visible; false when the number is out of range.
+  bool Goto(uint32_t recno);
+  bool Eof() const { return eof_; }
+  bool Bof() const { return bof_; }
+  // Current record number; 0 when there is none (end of file).
+  uint32_t Recno() const { return eof_ ? 0 : recno_; }
+  bool HasRecord() const { return !eof_ && recno_ != 0; }
+  bool Deleted() const;
+
+  // Seeks a whole key in the current order: character keys are compared in full, padded with
+  // blanks to the key's width. A failed seek leaves no current record.
+  bool Seek(std::string_view utf8_key);
+  // A date on a date order, or on an order on DTOS(date) as its YYYYMMDD text.
+  bool Seek(Date key);
+  bool Seek(const Decimal& key);
+  bool Found() const { return found_; }
+  // The first visible record, in record order, that meets the condition; none → end of file.
+  bool Locate(std::string_view condition);
+
+  // Values of the current record (blank values at end of file).
+  const std::vector<uint8_t>& record() const { return buffer_; }
+  Value Get(std::string_view field) const;
+  std::string GetString(std::string_view field) const;  // UTF-8, trailing blanks removed
+  Decimal GetNumber(std::string_view field) const;      // N, F and I fields
+  int64_t GetInt(std::string_view field) const;
+  Date GetDate(std::string_view field) const;
+  bool GetLogical(std::string_view field) const;
+  // Evaluates an expression over the current record (for lookups such as the supplier's address).
+  Value Evaluate(std::string_view expression) const;
+
+  // Changes of the current record, written to the files (and every tag) before they return.
+  void Replace(std::string_view field, const Value& value);
+  void ReplaceString(std::string_view field, std::string_view utf8);
+  void ReplaceNumber(std::string_view field, const Decimal& value);
+  void ReplaceDate(std::string_view field, Date value);
+  void ReplaceLogical(std::string_view field, bool value);
+  // Several fields in one write.
+  void ReplaceMany(const std::vector<std::pair<std::string, Value>>& values);
+  // Appends a blank record and makes it current.
+  uint32_t AppendBlank();
+  uint32_t AppendRecord(const std::vector<uint8_t>& record);
+  void Delete();
+  void Recall();
+  // Removes deleted records for good; afterwards no record is current until the next movement.
+  void Pack();
+  void Zap();
+  // Reopens the current record from the file (after another work area changed it).
+  void Refresh();
+
+  // Copies the visible records, in the current order, into a new table (no tags) with the same
+  // fields. Returns the number of records copied.
+  uint32_t CopyTo(FileSystem& fs, const std::string& path) const;
+  // Appends every non-deleted record of another table, field by field by name; fields this table
+  // lacks are dropped, fields the other lacks stay blank. Returns the number appended.
+  uint32_t AppendFrom(FileSystem& fs, const std::string& path);
+
+  // Text of a character value in this table's code page, for building keys and values.
+  Value Text(std::string_view utf8) const;
+
+ private:
+  int FieldOrThrow(std::string_view name) const;
+  bool Visible(const uint8_t* record) const;
+  void Load(uint32_t recno);
+  void SetEof();
+  bool SeekKey(const std::string& key);
+  bool WalkFrom(uint32_t recno, int direction, bool include_start);
+  bool TagStep(int direction);
+  bool TagFirst(int direction);
+
+  std::unique_ptr<Table> table_;
+  std::string alias_;
+  int order_ = -1;  // tag index, -1 for record order
+  std::function<bool(const uint8_t*)> filter_;
+  std::shared_ptr<Expression> filter_expression_;
+  bool show_deleted_ = false;
+  uint32_t recno_ = 0;
+  bool eof_ = true;
+  bool bof_ = true;
+  bool found_ = false;
+  std::vector<uint8_t> buffer_;
+};
+
+}  // namespace store

@@ -1,0 +1,133 @@
+// A writer process killed at random moments: every acknowledged record survives, and the next
+// open leaves every tag equal to a fresh build.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "store/decimal.h"
+#include "store/table.h"
+#include "store/work_area.h"
+
+namespace store {
+namespace {
+
+std::vector<Field> Fields() {
+  auto f = [](const char* name, char type, int length, int decimals = 0) {
+    Field field;
+    field.name = name;
+    field.type = type;
+    field.length = static_cast<uint8_t>(length);
+    field.decimals = static_cast<uint8_t>(decimals);
+    return field;
+  };
+  return {f("NUM_RET", field_type::kChar, 8), f("FECHA", field_type::kDate, 8),
+          f("LINEA", field_type::kInteger, 4), f("BASE", field_type::kNumeric, 16, 2),
+          f("NOMBRE", field_type::kChar, 60)};
+}
+
+const char* kCond = "!EMPTY(num_ret) .AND. num_ret <> \"99999999\"";
+
+std::string Num(long i) {
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "%08ld", i);
+  return buf;
+}
+
+// The child: appends, rewrites and deletes records for ever, telling the parent through the pipe
+// which operation has returned.
+[[noreturn]] void Writer(const std::string& path, int fd, unsigned seed) {
+  try {
+    TableOpenOptions options;
+    auto table = Table::Open(DefaultFileSystem(), path, options, nullptr);
+    WorkArea area(std::move(table), "t");
+    std::mt19937 rng(seed);
+    for (long i = static_cast<long>(area.table().record_count()) + 1;; ++i) {
+      area.AppendBlank();
+      Date day = Date::FromYmd(2019, 1, 1)->AddDays(static_cast<int>(rng() % 700));
+      area.ReplaceMany({{"NUM_RET", area.Text(Num(i % 50 == 0 ? 99999999 : i))},
+                        {"FECHA", Value::FromDate(day)},
+                        {"LINEA", Value::FromNumber(Decimal::FromInt(1 + i % 3))},
+                        {"BASE", Value::FromNumber(Decimal::FromUnits(i * 101, 2))},
+                        {"NOMBRE", area.Text("REGISTRO " + std::to_string(i))}});
+      if (i % 7 == 0) {
+        // Move an earlier record to another month: keys of every tag change, unique ones too.
+        area.Goto(static_cast<uint32_t>(1 + rng() % i));
+        area.ReplaceDate("FECHA", Date::FromYmd(2019, 1 + static_cast<int>(rng() % 12), 1).value());
+      }
+      long ack = i;
+      if (write(fd, &ack, sizeof ack) != sizeof ack) _exit(3);
+    }
+  } catch (...) {
+    _exit(2);
+  }
+}
+
+TEST(KillTest, AcknowledgedRecordsSurviveAndTagsStayExact) {
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("kill_test_" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::string path = (dir / "r0001.dbf").string();
+  {
+    auto table = Table::Create(DefaultFileSystem(), path, Fields());
+    table->CreateTag({"numero", "DTOS(fecha)+num_ret+STR(linea,3)", kCond, false, false});
+    table->CreateTag({"num_ret", "num_ret", kCond, false, false});
+    table->CreateTag({"mesano", "LEFT(DTOS(fecha),6)", kCond, true, false});
+    table->CreateTag({"fecha", "fecha", "", false, true});
+  }
+  std::mt19937 rng(1234);
+  std::vector<long> acknowledged;
+  for (int round = 0; round < 25; ++round) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(fds[0]);
+      Writer(path, fds[1], static_cast<unsigned>(round));
+    }
+    close(fds[1]);
+    // Let it run for a random number of acknowledged operations, then kill it mid-flight.
+    long target = 1 + static_cast<long>(rng() % 120);
+    long seen = 0, ack = 0;
+    while (seen < target && read(fds[0], &ack, sizeof ack) == sizeof ack) {
+      ++seen;
+      acknowledged.push_back(ack);
+    }
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    // Acknowledgements still in the pipe were acknowledged too.
+    while (read(fds[0], &ack, sizeof ack) == sizeof ack) acknowledged.push_back(ack);
+    close(fds[0]);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself, status " << status;
+
+    RepairReport report;
+    TableOpenOptions options;
+    auto table = Table::Open(DefaultFileSystem(), path, options, &report);
+    ASSERT_FALSE(acknowledged.empty());
+    ASSERT_GE(table->record_count(), static_cast<uint32_t>(acknowledged.back()))
+        << "round " << round;
+    WorkArea area(std::move(table), "t");
+    for (long i : acknowledged) {
+      ASSERT_TRUE(area.Goto(static_cast<uint32_t>(i)));
+      ASSERT_EQ(area.GetString("NOMBRE"), "REGISTRO " + std::to_string(i)) << "round " << round;
+    }
+    EXPECT_TRUE(area.table().Check().empty()) << "round " << round;
+    area.table().Close();
+  }
+  EXPECT_GT(acknowledged.size(), 25u);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace store

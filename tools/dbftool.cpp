@@ -1,0 +1,196 @@
+// dbftool: inspects and repairs DBF tables and their CDX indexes, for people who support
+// installations.
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "store/cdx.h"
+#include "store/codepage.h"
+#include "store/error.h"
+#include "store/field_codec.h"
+#include "store/table.h"
+#include "store/work_area.h"
+
+namespace {
+
+using store::Field;
+using store::Table;
+
+int Usage() {
+  std::cerr << "usage: dbftool info FILE.dbf\n"
+               "       dbftool dump FILE.dbf [--tag NAME]\n"
+               "       dbftool check FILE.dbf\n"
+               "       dbftool reindex FILE.dbf\n"
+               "       dbftool pack FILE.dbf\n";
+  return 2;
+}
+
+std::unique_ptr<Table> OpenForReading(const std::string& path, store::RepairReport* report) {
+  store::TableOpenOptions options;
+  options.writable = false;
+  options.lock = store::LockMode::kShared;
+  return Table::Open(store::DefaultFileSystem(), path, options, report);
+}
+
+std::unique_ptr<Table> OpenForWriting(const std::string& path, store::RepairReport* report) {
+  store::TableOpenOptions options;
+  return Table::Open(store::DefaultFileSystem(), path, options, report);
+}
+
+std::string Hex(unsigned v) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "0x%02X", v & 0xFF);
+  return buf;
+}
+
+std::string Trim(std::string_view s) {
+  size_t b = s.find_first_not_of(' ');
+  if (b == std::string_view::npos) return std::string();
+  size_t e = s.find_last_not_of(' ');
+  return std::string(s.substr(b, e - b + 1));
+}
+
+// One field of a record as dump prints it.
+std::string FieldText(const Table& table, const Field& f, const uint8_t* record) {
+  std::string_view raw(reinterpret_cast<const char*>(record) + f.offset, f.length);
+  switch (f.type) {
+    case store::field_type::kChar: {
+      size_t e = raw.find_last_not_of(' ');
+      return store::ToUtf8(e == std::string_view::npos ? std::string_view() : raw.substr(0, e + 1),
+                           table.codepage());
+    }
+    case store::field_type::kNumeric:
+    case store::field_type::kFloat:
+      return Trim(raw);
+    case store::field_type::kDate:
+      return Trim(raw);
+    case store::field_type::kLogical:
+      return store::DecodeField(f, record).logical ? "T" : "F";
+    case store::field_type::kInteger:
+      return std::to_string(store::DecodeField(f, record).number.units());
+    default: {
+      std::string hex;
+      for (unsigned char c : raw) hex += Hex(c).substr(2);
+      return hex;
+    }
+  }
+}
+
+void PrintReport(const store::RepairReport& report, const char* prefix) {
+  for (const std::string& line : report.repairs) std::cout << prefix << line << "\n";
+}
+
+int Info(const std::string& path) {
+  store::RepairReport report;
+  auto table = OpenForReading(path, &report);
+  store::DbfFile& dbf = table->dbf();
+  std::cout << "file\t" << path << "\n"
+            << "version\t" << Hex(dbf.version()) << "\n"
+            << "records\t" << dbf.record_count() << "\n"
+            << "header_length\t" << dbf.header_length() << "\n"
+            << "record_length\t" << dbf.record_length() << "\n"
+            << "codepage\t" << Hex(dbf.codepage()) << "\n"
+            << "flags\t" << Hex(dbf.table_flags()) << "\n"
+            << "last_update\t" << dbf.last_update().Dtos() << "\n";
+  for (const Field& f : table->fields()) {
+    std::cout << "field\t" << f.name << "\t" << f.type << "\t" << int(f.length) << "\t"
+              << int(f.decimals) << "\n";
+  }
+  auto tags = table->Tags();
+  for (size_t i = 0; i < tags.size(); ++i) {
+    const store::TagDefinition& t = tags[i];
+    std::cout << "tag\t" << t.name << "\tkey=" << t.key << "\tfor=" << t.condition
+              << "\tunique=" << (t.unique ? "yes" : "no")
+              << "\tdescending=" << (t.descending ? "yes" : "no")
+              << "\tkeys=" << table->tag(static_cast<int>(i)).CountKeys() << "\n";
+  }
+  PrintReport(report, "needs repair\t");
+  return 0;
+}
+
+int Dump(const std::string& path, const std::string& tag) {
+  auto table = OpenForReading(path, nullptr);
+  std::vector<uint8_t> record(table->record_length());
+  auto print = [&](uint32_t recno) {
+    table->ReadRecord(recno, record.data());
+    std::string line = std::to_string(recno) + "\t" + (record[0] == '*' ? "*" : " ");
+    for (const Field& f : table->fields()) line += "\t" + FieldText(*table, f, record.data());
+    std::cout << line << "\n";
+  };
+  if (tag.empty()) {
+    for (uint32_t r = 1; r <= table->record_count(); ++r) print(r);
+    return 0;
+  }
+  int index = table->TagIndex(tag);
+  if (index < 0) throw store::StoreError(store::ErrorKind::kNotFound, path, "no tag named " + tag);
+  bool descending = table->tag_definition(index).descending;
+  store::CdxTag& t = table->tag(index);
+  if (descending) {
+    for (auto c = t.Last(); c.Valid(); c.Prev()) print(c.recno());
+  } else {
+    for (auto c = t.First(); c.Valid(); c.Next()) print(c.recno());
+  }
+  return 0;
+}
+
+int Check(const std::string& path) {
+  store::RepairReport report;
+  auto table = OpenForReading(path, &report);
+  auto problems = table->Check();
+  PrintReport(report, "table: ");
+  for (const std::string& p : problems) std::cout << p << "\n";
+  if (report.repairs.empty() && problems.empty()) {
+    std::cout << path << ": ok, " << table->record_count() << " records, " << table->Tags().size()
+              << " tags\n";
+    return 0;
+  }
+  return 1;
+}
+
+int Reindex(const std::string& path) {
+  store::RepairReport report;
+  auto table = OpenForWriting(path, &report);
+  PrintReport(report, "repaired: ");
+  table->Reindex();
+  table->Close();
+  std::cout << path << ": reindexed\n";
+  return 0;
+}
+
+int Pack(const std::string& path) {
+  store::RepairReport report;
+  auto table = OpenForWriting(path, &report);
+  PrintReport(report, "repaired: ");
+  uint32_t before = table->record_count();
+  table->Pack();
+  uint32_t after = table->record_count();
+  table->Close();
+  std::cout << path << ": packed, " << before - after << " deleted records removed, " << after
+            << " records remain\n";
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return Usage();
+  std::string command = argv[1];
+  std::string path = argv[2];
+  try {
+    if (command == "info" && argc == 3) return Info(path);
+    if (command == "dump") {
+      if (argc == 3) return Dump(path, "");
+      if (argc == 5 && std::strcmp(argv[3], "--tag") == 0) return Dump(path, argv[4]);
+      return Usage();
+    }
+    if (command == "check" && argc == 3) return Check(path);
+    if (command == "reindex" && argc == 3) return Reindex(path);
+    if (command == "pack" && argc == 3) return Pack(path);
+    return Usage();
+  } catch (const std::exception& e) {
+    std::cerr << "dbftool: " << e.what() << "\n";
+    return 1;
+  }
+}
