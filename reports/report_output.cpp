@@ -13,10 +13,10 @@ namespace reports {
 
 std::optional<PreparedReport> PrepareReport(const QString& name, const QString& program_folder,
                                             ReportSource& source, const QVariantMap& variables,
-                                            QString* error) {
+                                            QString* error, const QString& condition) {
   std::optional<Layout> layout = LoadLayout(name, program_folder, error);
   if (!layout) return std::nullopt;
-  return PreparedReport::Prepare(*layout, source, variables, error);
+  return PreparedReport::Prepare(*layout, source, variables, error, condition);
 }
 
 bool WritePdf(const PreparedReport& report, const QString& path, QString* error) {

@@ -11,10 +11,11 @@
 
 namespace reports {
 
-// Loads the layout `name` (see LoadLayout) and reads its rows from `source`.
+// Loads the layout `name` (see LoadLayout) and reads its rows from `source` (those that meet
+// `condition`, see PreparedReport::Prepare).
 std::optional<PreparedReport> PrepareReport(const QString& name, const QString& program_folder,
                                             ReportSource& source, const QVariantMap& variables,
-                                            QString* error);
+                                            QString* error, const QString& condition = QString());
 
 // Writes the report as a PDF at `path`. Afterwards a file exists at `path` when, and only when,
 // the PDF was made: it is written whole to a temporary file in the same folder and renamed over

@@ -430,11 +430,22 @@ class Pass {
 };
 
 std::optional<PreparedReport> PreparedReport::Prepare(const Layout& layout, ReportSource& source,
-                                                      const QVariantMap& variables,
-                                                      QString* error) {
+                                                      const QVariantMap& variables, QString* error,
+                                                      const QString& condition) {
   PreparedReport r;
   r.layout_ = layout;
   QSet<QString> names = layout.Names();
+  std::optional<Expression> filter;
+  QString wanted = condition.trimmed();
+  if (!wanted.isEmpty() && wanted.compare(".T.", Qt::CaseInsensitive) != 0) {
+    QString why;
+    filter = Expression::Parse(wanted, &why);
+    if (!filter) {
+      *error = QString("%1: condición de registros inválida: %2").arg(layout.file, why);
+      return std::nullopt;
+    }
+    names.unite(filter->names());
+  }
   QHash<QString, QVariant> lower;
   for (auto it = variables.cbegin(); it != variables.cend(); ++it) {
     lower.insert(it.key().toLower(), it.value());
@@ -462,6 +473,20 @@ std::optional<PreparedReport> PreparedReport::Prepare(const Layout& layout, Repo
         return std::nullopt;
       }
       row.insert(name, *v);
+    }
+    if (filter) {
+      try {
+        Value keep = filter->Evaluate(Resolver(nullptr, &row, &r.variables_));
+        if (keep.kind() != Value::Kind::kBool) {
+          throw EvalError{
+              QString("no es un valor lógico sino %1").arg(Value::KindName(keep.kind()))};
+        }
+        if (!keep.boolean()) continue;
+      } catch (const EvalError& err) {
+        *error =
+            QString("%1: condición de registros \"%2\": %3").arg(layout.file, wanted, err.message);
+        return std::nullopt;
+      }
     }
     r.rows_.append(row);
   }

@@ -23,8 +23,11 @@ class PreparedReport {
   // rows by the layout's sort key and converts the variables it reads. `variables` are the
   // caller's program-wide variables; names match without regard to case. nullopt with *error
   // (naming the layout file and line where one is at fault) when a value cannot be used.
+  // `condition`, when not empty, keeps only the rows for which it holds: an expression over the
+  // fields and variables, as in layouts (".T." holds for every row).
   static std::optional<PreparedReport> Prepare(const Layout& layout, ReportSource& source,
-                                               const QVariantMap& variables, QString* error);
+                                               const QVariantMap& variables, QString* error,
+                                               const QString& condition = QString());
 
   const Layout& layout() const { return layout_; }
   int row_count() const { return static_cast<int>(rows_.size()); }

@@ -1,0 +1,76 @@
+// The three roads of a report: PDF with its questions, preview, and direct printing after
+// confirmation.
+#include "reports/imp_reporte.h"
+
+#include <QFile>
+
+#include "platform/platform.h"
+#include "reports/report_output.h"
+#include "reports/repwindow.h"
+#include "startup/estado.h"
+
+bool imp_pdf(Estado& e, Platform& p, reports::ReportSource& source, const QVariantMap& variables,
+             const PdfMensajes& mensajes) {
+  if (QFile::exists(e.xsalida)) {
+    if (p.Message("El archivo ya existe, desea sobreescribirlo?", e.c_aviso1,
+                  MessageIcon::kQuestion, MessageButtons::kYesNo) == MessageResult::kYes) {
+      QFile::remove(e.xsalida);
+    }
+  }
+  if (QFile::exists(e.xsalida)) {
+    p.Message("Proceso cancelado por el usuario...", e.c_aviso1, MessageIcon::kExclamation);
+    return false;
+  }
+  QString error;
+  std::optional<reports::PreparedReport> report =
+      reports::PrepareReport(e.xformato, e.zubica, source, variables, &error);
+  if (report) reports::WritePdf(*report, e.xsalida, &error);
+  if (QFile::exists(e.xsalida)) {
+    if (p.Message("CREADO ARCHIVO PDF " + e.xsalida + "\rDesea abrirlo?", "CREACION EXITOSA!",
+                  MessageIcon::kQuestion, MessageButtons::kYesNo) == MessageResult::kYes) {
+      p.OpenDocument(e.xsalida, false);
+    } else if (mensajes.avisa_si_no_abre) {
+      p.Message("Archivo creado en la Carpeta del Sistema\rcon el nombre de : " + e.xsalida,
+                e.c_aviso1, MessageIcon::kInformation);
+    }
+    return true;
+  }
+  // A layout at fault is named with its line first, so that whoever edits it can mend it.
+  if (!report) p.Message(error, e.c_aviso1, MessageIcon::kStop);
+  p.Message(
+      "ERROR AL CREAR AL ARCHIVO PDF!",
+      mensajes.titulo_error.isEmpty() ? e.c_aviso1 + " Existe un problema" : mensajes.titulo_error,
+      MessageIcon::kStop);
+  return false;
+}
+
+bool imp_directa(Estado& e, Platform& p, reports::ReportSource& source,
+                 const QVariantMap& variables, const QString& printer) {
+  QString error;
+  std::optional<reports::PreparedReport> report =
+      reports::PrepareReport(e.xformato, e.zubica, source, variables, &error);
+  if (report && reports::PrintOn(*report, printer, &error)) return true;
+  p.Message(error, e.c_aviso1, MessageIcon::kStop);
+  return false;
+}
+
+void imp_reporte(Estado& e, Platform& p, reports::ReportSource& source,
+                 const QVariantMap& variables, const QString& xcondicion1) {
+  e.entorno.punto = QLatin1Char(',');
+  e.entorno.separador = QLatin1Char('.');
+  if (e.swpdf) {
+    imp_pdf(e, p, source, variables, PdfMensajes{});
+    return;
+  }
+  if (e.swseleimpre || e.la_impresora.isEmpty()) {
+    repwindow(e, p, source, variables, true, e.xtitulo1, e.xformato, xcondicion1);
+    repwindow(e, p, source, variables, false);
+    return;
+  }
+  if (p.Message("SE ENVIARA LA IMPRESION A: " + e.la_impresora, "Confirme el proceso",
+                MessageIcon::kInformation, MessageButtons::kOkCancel) == MessageResult::kOk) {
+    imp_directa(e, p, source, variables, e.la_impresora);
+  } else {
+    p.Message("Proceso cancelado por el usuario...", e.c_aviso1, MessageIcon::kExclamation);
+  }
+}

@@ -1,0 +1,226 @@
+// imp_reporte's roads with the scripted seam: the PDF questions and messages, the preview window,
+// and the confirmation of direct printing.
+#include "reports/imp_reporte.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+
+#include "platform/scripted_platform.h"
+#include "reports/repwindow.h"
+#include "startup/estado.h"
+#include "tests/reports/support/report_fixtures.h"
+
+using namespace reports_test;
+
+namespace {
+
+class ImpReporte : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    e_.zubica = dir_.path();
+    e_.mi_empresa = "INVERSIONES LOS ANDES 2000, C.A.";
+    e_.mi_rif = "J-29876543-0";
+    e_.xreten = "00000123";
+    e_.xformato = "reten2";
+    e_.xtitulo1 = "RETENCION";
+    e_.xsalida = dir_.filePath("RET-1-00000123.PDF");
+    e_.entorno.punto = QLatin1Char('.');
+    e_.entorno.separador = QLatin1Char(',');
+  }
+
+  void Run(const QString& condition = {}) {
+    reports::MemorySource source(VoucherLines());
+    imp_reporte(e_, p_, source, variables_reporte(e_, VoucherVariables()), condition);
+  }
+
+  // Closes the preview window as soon as it shows, noting its caption and size.
+  void ClosePreviewWhenShown() {
+    QTimer::singleShot(0, [this] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == "vistaprevia" && w->isVisible()) {
+          preview_title_ = w->windowTitle();
+          preview_size_ = w->size();
+          preview_pos_ = w->pos();
+          w->close();
+        }
+      }
+    });
+  }
+
+  struct Shown {
+    QString text, title;
+    MessageIcon icon;
+    MessageButtons buttons;
+  };
+  std::vector<Shown> Messages() const {
+    std::vector<Shown> out;
+    for (const auto& m : p_.messages())
+      out.push_back({m.spec.text, m.spec.title, m.spec.icon, m.spec.buttons});
+    return out;
+  }
+
+  QTemporaryDir dir_;
+  Estado e_;
+  ScriptedPlatform p_;
+  QString preview_title_;
+  QSize preview_size_;
+  QPoint preview_pos_;
+};
+
+TEST_F(ImpReporte, PdfMadeAndNotOpenedNamesThePath) {
+  e_.swpdf = true;
+  p_.QueueAnswer(MessageResult::kNo);
+  Run();
+  EXPECT_TRUE(QFile::exists(e_.xsalida));
+  auto m = Messages();
+  ASSERT_EQ(m.size(), 2u);
+  EXPECT_EQ(m[0].text, "CREADO ARCHIVO PDF " + e_.xsalida + "\rDesea abrirlo?");
+  EXPECT_EQ(m[0].title, "CREACION EXITOSA!");
+  EXPECT_EQ(m[0].icon, MessageIcon::kQuestion);
+  EXPECT_EQ(m[0].buttons, MessageButtons::kYesNo);
+  EXPECT_EQ(m[1].text,
+            "Archivo creado en la Carpeta del Sistema\rcon el nombre de : " + e_.xsalida);
+  EXPECT_EQ(m[1].title, "Aviso del Sistema");
+  EXPECT_EQ(m[1].icon, MessageIcon::kInformation);
+  EXPECT_TRUE(p_.opened().isEmpty());
+  EXPECT_EQ(e_.entorno.punto, QLatin1Char(','));
+  EXPECT_EQ(e_.entorno.separador, QLatin1Char('.'));
+  EXPECT_TRUE(e_.swpdf) << "the caller resets it";
+}
+
+TEST_F(ImpReporte, PdfOpenedOnYes) {
+  e_.swpdf = true;
+  p_.QueueAnswer(MessageResult::kYes);
+  Run();
+  EXPECT_EQ(p_.opened(), QStringList{e_.xsalida});
+  EXPECT_EQ(Messages().size(), 1u);
+}
+
+TEST_F(ImpReporte, ExistingPdfKeptOnNo) {
+  e_.swpdf = true;
+  {
+    QFile f(e_.xsalida);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("viejo");
+  }
+  p_.QueueAnswer(MessageResult::kNo);
+  Run();
+  auto m = Messages();
+  ASSERT_EQ(m.size(), 2u);
+  EXPECT_EQ(m[0].text, "El archivo ya existe, desea sobreescribirlo?");
+  EXPECT_EQ(m[0].icon, MessageIcon::kQuestion);
+  EXPECT_EQ(m[0].buttons, MessageButtons::kYesNo);
+  EXPECT_EQ(m[1].text, "Proceso cancelado por el usuario...");
+  EXPECT_EQ(m[1].icon, MessageIcon::kExclamation);
+  EXPECT_EQ(m[1].title, "Aviso del Sistema");
+  QFile f(e_.xsalida);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), "viejo");
+}
+
+TEST_F(ImpReporte, ExistingPdfReplacedOnYes) {
+  e_.swpdf = true;
+  {
+    QFile f(e_.xsalida);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("viejo");
+  }
+  p_.QueueAnswer(MessageResult::kYes);
+  p_.QueueAnswer(MessageResult::kNo);
+  Run();
+  QFile f(e_.xsalida);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(f.readAll().startsWith("%PDF-"));
+  EXPECT_EQ(Messages().size(), 3u);
+}
+
+TEST_F(ImpReporte, WriterFailureLeavesNoFile) {
+  e_.swpdf = true;
+  e_.xsalida = dir_.filePath("no-existe/RET-1-00000123.PDF");
+  Run();
+  EXPECT_FALSE(QFile::exists(e_.xsalida));
+  auto m = Messages();
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_EQ(m[0].text, "ERROR AL CREAR AL ARCHIVO PDF!");
+  EXPECT_EQ(m[0].title, "Aviso del Sistema Existe un problema");
+  EXPECT_EQ(m[0].icon, MessageIcon::kStop);
+}
+
+TEST_F(ImpReporte, BrokenLayoutInTheProgramFolderIsNamedBeforeTheFailure) {
+  e_.swpdf = true;
+  QFile f(dir_.filePath("reten2.layout"));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("[table]\ncolumn w=10 value=\"total +\"\n");
+  f.close();
+  Run();
+  EXPECT_FALSE(QFile::exists(e_.xsalida));
+  auto m = Messages();
+  ASSERT_EQ(m.size(), 2u);
+  EXPECT_EQ(m[0].text, dir_.filePath("reten2.layout") +
+                           ", línea 2: expresión \"total +\": falta un valor al final");
+  EXPECT_EQ(m[1].text, "ERROR AL CREAR AL ARCHIVO PDF!");
+}
+
+struct PaperCase {
+  bool swseleimpre;
+  const char* la_impresora;
+};
+
+class PreviewRoad : public ImpReporte, public ::testing::WithParamInterface<PaperCase> {};
+
+TEST_P(PreviewRoad, OpensTheWindowWithoutConfirmation) {
+  e_.swseleimpre = GetParam().swseleimpre;
+  e_.la_impresora = GetParam().la_impresora;
+  e_.xformato = "reten21";
+  ClosePreviewWhenShown();
+  Run("num_ret = xreten");
+  EXPECT_TRUE(p_.messages().empty());
+  EXPECT_EQ(preview_title_, " *** Vista Previa *** RETENCION");
+  EXPECT_EQ(preview_size_, QSize(1000, 640));
+  EXPECT_EQ(preview_pos_, QPoint(0, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PreviewRoad,
+                         ::testing::Values(PaperCase{true, "HP_Oficina"}, PaperCase{false, ""},
+                                           PaperCase{true, ""}));
+
+TEST_F(ImpReporte, PreviewFollowsTheSizeLastSet) {
+  e_.xanchoven = 800;
+  e_.xaltoven = 500;
+  ClosePreviewWhenShown();
+  Run();
+  EXPECT_EQ(preview_size_, QSize(800, 500));
+}
+
+TEST_F(ImpReporte, DirectPrintRefusedAtConfirmation) {
+  e_.la_impresora = "HP_Oficina";
+  p_.QueueAnswer(MessageResult::kCancel);
+  ClosePreviewWhenShown();
+  Run();
+  auto m = Messages();
+  ASSERT_EQ(m.size(), 2u);
+  EXPECT_EQ(m[0].text, "SE ENVIARA LA IMPRESION A: HP_Oficina");
+  EXPECT_EQ(m[0].title, "Confirme el proceso");
+  EXPECT_EQ(m[0].icon, MessageIcon::kInformation);
+  EXPECT_EQ(m[0].buttons, MessageButtons::kOkCancel);
+  EXPECT_EQ(m[1].text, "Proceso cancelado por el usuario...");
+  EXPECT_EQ(m[1].icon, MessageIcon::kExclamation);
+  EXPECT_TRUE(preview_title_.isEmpty()) << "no preview on this road";
+}
+
+TEST_F(ImpReporte, PrinterThatIsGoneIsTold) {
+  e_.la_impresora = "impresora_que_no_existe";
+  p_.QueueAnswer(MessageResult::kOk);
+  Run();
+  auto m = Messages();
+  ASSERT_EQ(m.size(), 2u);
+  EXPECT_EQ(m[1].text, "No se encuentra la impresora \"impresora_que_no_existe\"");
+  EXPECT_EQ(m[1].icon, MessageIcon::kStop);
+}
+
+}  // namespace
