@@ -63,11 +63,4 @@ MonthGrid BuildMonthGrid(YearMonth ym) {
   return grid;
 }
 
-const char* MonthName(int month) {
-  static const char* const kNames[] = {"Enero",      "Febrero", "Marzo",     "Abril",
-                                       "Mayo",       "Junio",   "Julio",     "Agosto",
-                                       "Septiembre", "Octubre", "Noviembre", "Diciembre"};
-  return month >= 1 && month <= 12 ? kNames[month - 1] : "";
-}
-
 }  // namespace calendar

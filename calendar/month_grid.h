@@ -46,7 +46,4 @@ struct MonthGrid {
 // Month and year must lie in 1/0001 .. 12/9999.
 MonthGrid BuildMonthGrid(YearMonth ym);
 
-// Spanish month name, "Enero" ... "Diciembre"; empty outside 1 to 12.
-const char* MonthName(int month);
-
 }  // namespace calendar

@@ -130,14 +130,6 @@ INSTANTIATE_TEST_SUITE_P(Arrows, StepTest,
                                          Step{NextMonth, {9999, 12}, {9999, 12}},
                                          Step{NextYear, {9999, 3}, {9999, 12}}));
 
-TEST(MonthGridTest, MonthNames) {
-  EXPECT_STREQ(MonthName(1), "Enero");
-  EXPECT_STREQ(MonthName(9), "Septiembre");
-  EXPECT_STREQ(MonthName(12), "Diciembre");
-  EXPECT_STREQ(MonthName(0), "");
-  EXPECT_STREQ(MonthName(13), "");
-}
-
 TEST(MonthGridTest, MonthOfDate) { EXPECT_EQ(MonthOf(Ymd(2019, 5, 21)), (YearMonth{2019, 5})); }
 
 }  // namespace

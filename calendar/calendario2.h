@@ -1,0 +1,63 @@
+// calendario2: the modal month calendar in which the user picks a day; the day goes back in
+// wfecha1.
+#pragma once
+
+#include <QDialog>
+#include <QPoint>
+#include <array>
+
+#include "calendar/month_grid.h"
+#include "store/date.h"
+
+class QAbstractButton;
+class QLabel;
+class QLineEdit;
+struct Estado;
+class Platform;
+
+namespace calendar {
+
+// The caller empties wfecha1, runs exec() and then reads wfecha1: the day clicked, or empty when
+// the user closed the picker without one. It always opens on the month of today.
+class calendario2 : public QDialog {
+  Q_OBJECT
+
+ public:
+  calendario2(Estado& estado, Platform& platform, QWidget* parent = nullptr);
+
+  void muestra_mes(int mes, int ano);
+
+  store::Date fecha_dia() const { return fecha_dia_; }
+  int mes_mostrado() const { return mes_mostrado_; }
+  int ano_mostrado() const { return ano_mostrado_; }
+  store::Date retorno() const { return retorno_; }
+
+  // Every way of closing hands retorno over to wfecha1.
+  void done(int result) override;
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void Show(YearMonth ym);
+  void Pick(store::Date date);
+
+  Estado& estado_;
+  store::Date fecha_dia_;
+  int mes_mostrado_ = 0;
+  int ano_mostrado_ = 0;
+  store::Date retorno_;
+
+  QLineEdit* mes_ = nullptr;
+  QLineEdit* ano_ = nullptr;
+  std::array<QAbstractButton*, kGridCells> celdas_{};
+  std::array<QLabel*, kGridRows> semanas_{};
+
+  bool dragging_ = false;
+  QPoint drag_offset_;
+};
+
+}  // namespace calendar
