@@ -238,7 +238,7 @@ calendario2::calendario2(Estado& estado, Platform& platform, QWidget* parent)
     auto* arrow = new ArrowButton(forward, name, this);
     arrow->setObjectName(name);
     connect(arrow, &QAbstractButton::clicked, this, [this, step] {
-      Show(step(YearMonth{ano_mostrado_, mes_mostrado_}));
+      ShowMonth(step(YearMonth{ano_mostrado_, mes_mostrado_}));
     });
     top->addWidget(arrow);
   };
@@ -299,7 +299,7 @@ calendario2::calendario2(Estado& estado, Platform& platform, QWidget* parent)
       new AreaButton(AreaButton::Kind::kToday,
                      QString("Hoy: %1").arg(QString::fromStdString(fecha_dia_.Dmy())), this);
   hoy->setObjectName("hoy");
-  connect(hoy, &QAbstractButton::clicked, this, [this] { Show(MonthOf(fecha_dia_)); });
+  connect(hoy, &QAbstractButton::clicked, this, [this] { ShowMonth(MonthOf(fecha_dia_)); });
   bottom->addWidget(hoy);
   bottom->addStretch(1);
   auto* hint = new QLabel("[Esc] Abandonar", this);
@@ -317,12 +317,12 @@ calendario2::calendario2(Estado& estado, Platform& platform, QWidget* parent)
   outer->setSizeConstraint(QLayout::SetFixedSize);
 
   retorno_ = store::Date();
-  Show(MonthOf(fecha_dia_));
+  ShowMonth(MonthOf(fecha_dia_));
 }
 
-void calendario2::muestra_mes(int mes, int ano) { Show(YearMonth{ano, mes}); }
+void calendario2::muestra_mes(int mes, int ano) { ShowMonth(YearMonth{ano, mes}); }
 
-void calendario2::Show(YearMonth ym) {
+void calendario2::ShowMonth(YearMonth ym) {
   mes_mostrado_ = ym.month;
   ano_mostrado_ = ym.year;
   ano_->setText(QString::number(ym.year));

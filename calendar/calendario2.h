@@ -42,7 +42,7 @@ class calendario2 : public QDialog {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  void Show(YearMonth ym);
+  void ShowMonth(YearMonth ym);
   void Pick(store::Date date);
 
   Estado& estado_;
