@@ -33,3 +33,20 @@ std::vector<MessageResult> ButtonsOf(MessageButtons buttons) {
   }
   return {R::kOk};
 }
+
+QString KeyText(int key, Qt::KeyboardModifiers modifiers) {
+  switch (key) {
+    case Qt::Key_Tab:
+      return QStringLiteral("\t");
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return QStringLiteral("\r");
+    case Qt::Key_Escape:
+      return QStringLiteral("\x1b");
+    default:
+      break;
+  }
+  if (key < 0x20 || key > 0x7e || (modifiers & (Qt::ControlModifier | Qt::AltModifier))) return {};
+  const QChar ch(key);
+  return (modifiers & Qt::ShiftModifier) ? QString(ch.toUpper()) : QString(ch.toLower());
+}

@@ -24,12 +24,15 @@ enum class MessageButtons { kOk, kOkCancel, kAbortRetryIgnore, kYesNoCancel, kYe
 // kTimeout: the box closed by itself before the user answered.
 enum class MessageResult { kOk, kCancel, kAbort, kRetry, kIgnore, kYes, kNo, kTimeout };
 
-// One message box. Lines of the text are separated by CR ("\r"), as the system writes them; LF
-// works too. default_button counts the buttons from 1 in the order of their kind's name (for
-// kYesNo, 2 is No). timeout_seconds above 0 closes the box by itself after that time. The buttons
-// of a kind, in the order default_button counts them.
+// The buttons of a kind, in the order default_button counts them.
 std::vector<MessageResult> ButtonsOf(MessageButtons buttons);
 
+// The text a key press carries (printable keys, Tab, Enter, Escape), as a keyboard would send it.
+QString KeyText(int key, Qt::KeyboardModifiers modifiers);
+
+// One message box. Lines of the text are separated by CR ("\r"), as the system writes them; LF
+// works too. default_button counts the buttons from 1 in the order of their kind's name (for
+// kYesNo, 2 is No). timeout_seconds above 0 closes the box by itself after that time.
 struct MessageSpec {
   QString text;
   QString title;
@@ -58,7 +61,8 @@ class Platform {
  public:
   virtual ~Platform() = default;
 
-  // Message boxes and questions. Dialogs are modal over the active window.
+  // Message boxes and questions. Dialogs are modal over the active window. Implementations repeat
+  // the default arguments, so that calls through them read the same.
   virtual MessageResult ShowMessage(const MessageSpec& spec) = 0;
   MessageResult Message(const QString& text, const QString& title,
                         MessageIcon icon = MessageIcon::kNone,

@@ -250,8 +250,10 @@ void QtPlatform::SetClipboardText(const QString& text) {
 void QtPlatform::QueueKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers) {
   QWidget* to = target ? target : QApplication::focusWidget();
   if (!to) return;
-  QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyPress, key, modifiers));
-  QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyRelease, key, modifiers));
+  QCoreApplication::postEvent(
+      to, new QKeyEvent(QEvent::KeyPress, key, modifiers, KeyText(key, modifiers)));
+  QCoreApplication::postEvent(
+      to, new QKeyEvent(QEvent::KeyRelease, key, modifiers, KeyText(key, modifiers)));
 }
 
 void QtPlatform::SetWindowOpacity(QWidget* window, int alpha) {

@@ -7,14 +7,15 @@ class QtPlatform : public Platform {
  public:
   MessageResult ShowMessage(const MessageSpec& spec) override;
   std::optional<QString> InputText(const QString& prompt, const QString& title,
-                                   const QString& initial, bool masked, int max_length) override;
+                                   const QString& initial = {}, bool masked = false,
+                                   int max_length = 0) override;
   void ShowTransient(const QString& text, double seconds) override;
   QString ChooseFolder(const QString& title, const QString& start_folder) override;
   QString ChoosePrinter(const QString& current_printer) override;
   QStringList Printers() override;
   // Desktop services have no minimized start: the program opens as the desktop decides.
-  bool OpenDocument(const QString& address, bool minimized) override;
-  bool StartProgram(const QString& program, const QStringList& arguments) override;
+  bool OpenDocument(const QString& address, bool minimized = true) override;
+  bool StartProgram(const QString& program, const QStringList& arguments = {}) override;
   QDateTime Now() override;
   int64_t SteadyMs() override;
   // Busy: tests the steady clock until the time has passed, so nothing else runs meanwhile.
@@ -24,7 +25,8 @@ class QtPlatform : public Platform {
   bool Connected() override;
   QString ClipboardText() override;
   void SetClipboardText(const QString& text) override;
-  void QueueKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers) override;
+  void QueueKey(QWidget* target, int key,
+                Qt::KeyboardModifiers modifiers = Qt::NoModifier) override;
   void SetWindowOpacity(QWidget* window, int alpha) override;
   // Ends the process at once: no event loop or caller runs on after it.
   void Quit(int code) override;

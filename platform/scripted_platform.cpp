@@ -183,8 +183,10 @@ void ScriptedPlatform::QueueKey(QWidget* target, int key, Qt::KeyboardModifiers 
   QWidget* to = target ? target : QApplication::focusWidget();
   keys_.push_back({to, key, modifiers});
   if (!to) return;
-  QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyPress, key, modifiers));
-  QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyRelease, key, modifiers));
+  QCoreApplication::postEvent(
+      to, new QKeyEvent(QEvent::KeyPress, key, modifiers, KeyText(key, modifiers)));
+  QCoreApplication::postEvent(
+      to, new QKeyEvent(QEvent::KeyRelease, key, modifiers, KeyText(key, modifiers)));
 }
 
 void ScriptedPlatform::SetWindowOpacity(QWidget* window, int alpha) {

@@ -74,14 +74,15 @@ class ScriptedPlatform : public Platform {
 
   MessageResult ShowMessage(const MessageSpec& spec) override;
   std::optional<QString> InputText(const QString& prompt, const QString& title,
-                                   const QString& initial, bool masked, int max_length) override;
+                                   const QString& initial = {}, bool masked = false,
+                                   int max_length = 0) override;
   // Recorded; returns at once without moving the clock.
   void ShowTransient(const QString& text, double seconds) override;
   QString ChooseFolder(const QString& title, const QString& start_folder) override;
   QString ChoosePrinter(const QString& current_printer) override;
   QStringList Printers() override { return printers_; }
-  bool OpenDocument(const QString& address, bool minimized) override;
-  bool StartProgram(const QString& program, const QStringList& arguments) override;
+  bool OpenDocument(const QString& address, bool minimized = true) override;
+  bool StartProgram(const QString& program, const QStringList& arguments = {}) override;
   QDateTime Now() override { return now_; }
   int64_t SteadyMs() override { return steady_ms_; }
   // Moves both clocks without firing timers: nothing runs during a wait.
@@ -92,7 +93,8 @@ class ScriptedPlatform : public Platform {
   QString ClipboardText() override { return clipboard_; }
   void SetClipboardText(const QString& text) override { clipboard_ = text; }
   // Recorded, and posted to the widget as the real seam does.
-  void QueueKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers) override;
+  void QueueKey(QWidget* target, int key,
+                Qt::KeyboardModifiers modifiers = Qt::NoModifier) override;
   // Recorded, and applied to the window.
   void SetWindowOpacity(QWidget* window, int alpha) override;
   // Recorded; the process goes on.

@@ -6,6 +6,7 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -13,6 +14,9 @@
 #include "store/decimal.h"
 
 class Platform;
+namespace store {
+class Session;
+}
 
 // Settings of the environment. Start-up values here; entorno_menu() gives the main menu's.
 struct Entorno {
@@ -148,6 +152,9 @@ struct Estado {
   QString xsalida;
   QString xtitulo1;
   store::Date wfecha1;
+
+  // The open tables, by alias (see sesion()).
+  std::shared_ptr<store::Session> tablas;
 
   // Closes every open table and file; filled by the table side, run by salida and
   // salida_sistema before the process ends.

@@ -1,0 +1,120 @@
+// The real seam on Qt, offscreen: message box buttons, input box, timers, keys, clipboard, waits.
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include "platform/qdate.h"
+#include "platform/qt_platform.h"
+
+class QtPlatformTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QtPlatform p_;
+
+  template <typename Dialog, typename Fn>
+  void WhenShown(Fn fn) {
+    QTimer::singleShot(0, this, [fn] {
+      auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+      QVERIFY(dialog);
+      fn(dialog);
+    });
+  }
+
+ private slots:
+  void enterAnswersTheDefaultButton() {
+    WhenShown<QMessageBox>([](QMessageBox* box) {
+      QCOMPARE(box->windowTitle(), QStringLiteral(" ** AVISO **"));
+      QCOMPARE(box->text(), QStringLiteral("uno\ndos"));
+      QCOMPARE(box->icon(), QMessageBox::Question);
+      QTest::keyClick(box, Qt::Key_Return);
+    });
+    QCOMPARE(
+        p_.Message("uno\rdos", " ** AVISO **", MessageIcon::kQuestion, MessageButtons::kYesNo, 2),
+        MessageResult::kNo);
+  }
+
+  void clickedButtonIsTheAnswer() {
+    WhenShown<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Cancel)->click(); });
+    QCOMPARE(p_.Message("x", "t", MessageIcon::kStop, MessageButtons::kOkCancel),
+             MessageResult::kCancel);
+  }
+
+  void boxClosesByItself() {
+    QCOMPARE(p_.Message("x", "t", MessageIcon::kInformation, MessageButtons::kOk, 1, 0.001),
+             MessageResult::kTimeout);
+  }
+
+  void maskedInputBox() {
+    WhenShown<QInputDialog>([](QInputDialog* dialog) {
+      auto* edit = dialog->findChild<QLineEdit*>();
+      QVERIFY(edit);
+      QCOMPARE(edit->echoMode(), QLineEdit::Password);
+      QCOMPARE(edit->maxLength(), 10);
+      QTest::keyClicks(edit, QStringLiteral("clave123456789"));
+      dialog->accept();
+    });
+    QCOMPARE(p_.InputText("Clave:", "t", {}, true, 10), std::optional<QString>("clave12345"));
+    WhenShown<QInputDialog>([](QInputDialog* dialog) { dialog->reject(); });
+    QCOMPARE(p_.InputText("Clave:", "t", "x", false, 0), std::nullopt);
+  }
+
+  void timerTicksAndDiesWithItsOwner() {
+    int ticks = 0;
+    auto owner = std::make_unique<QObject>();
+    auto timer = p_.CreateTimer(owner.get(), 0, [&] { ++ticks; });
+    timer->SetSingleShot(true);
+    timer->Start();
+    QTRY_COMPARE(ticks, 1);
+    owner.reset();
+    QVERIFY(!timer->IsActive());
+    timer->Start();  // its QTimer went with the owner: nothing happens
+    QCoreApplication::processEvents();
+    QCOMPARE(ticks, 1);
+  }
+
+  void queuedKeyArrivesAtTheWidget() {
+    QLineEdit edit;
+    edit.show();
+    p_.QueueKey(&edit, Qt::Key_A);
+    QCOMPARE(edit.text(), QString());
+    QCoreApplication::processEvents();
+    QCOMPARE(edit.text(), QStringLiteral("a"));
+  }
+
+  void clipboardRoundTrip() {
+    p_.SetClipboardText(QStringLiteral("1.234,56"));
+    QCOMPARE(p_.ClipboardText(), QStringLiteral("1.234,56"));
+  }
+
+  void opacityOnTheScaleOf255() {
+    QWidget w;
+    p_.SetWindowOpacity(&w, 0);
+    QCOMPARE(w.windowOpacity(), 0.0);
+    p_.SetWindowOpacity(&w, 300);
+    QCOMPARE(w.windowOpacity(), 1.0);
+  }
+
+  void waitHoldsForTheTimeOnTheSteadyClock() {
+    const int64_t start = p_.SteadyMs();
+    p_.Wait(0.02);
+    QVERIFY(p_.SteadyMs() - start >= 20);
+    const int64_t again = p_.SteadyMs();
+    p_.Wait(0);
+    QVERIFY(p_.SteadyMs() - again < 20);
+  }
+
+  void todayIsTheDateOfNow() {
+    QCOMPARE(QDateFromDate(p_.Today()), QDate::currentDate());
+    QCOMPARE(DateFromQDate(QDate()), store::Date());
+    QCOMPARE(QDateFromDate(store::Date()), QDate());
+  }
+
+  void openingNothingFails() { QVERIFY(!p_.OpenDocument(QStringLiteral("   "), true)); }
+};
+
+QTEST_MAIN(QtPlatformTest)
+#include "qt_platform_qtest.moc"
