@@ -1,5 +1,7 @@
 // The real seam on Qt, offscreen: message box buttons, input box, timers, keys, clipboard, waits.
+#include <QElapsedTimer>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -111,6 +113,25 @@ class QtPlatformTest : public QObject {
     QCOMPARE(QDateFromDate(p_.Today()), QDate::currentDate());
     QCOMPARE(DateFromQDate(QDate()), store::Date());
     QCOMPARE(QDateFromDate(store::Date()), QDate());
+  }
+
+  void transientTextClosesByItselfOrAtAKey() {
+    QElapsedTimer clock;
+    clock.start();
+    p_.ShowTransient(QStringLiteral("Reindexando..."), 0.001);
+    QWidget other;
+    other.show();
+    QTimer::singleShot(0, this, [&other] {
+      QLabel* label = nullptr;
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* l = qobject_cast<QLabel*>(w); l && l->isVisible()) label = l;
+      }
+      QVERIFY(label);
+      QCOMPARE(label->text(), QStringLiteral("uno\ndos"));
+      QTest::keyClick(&other, Qt::Key_Space);
+    });
+    p_.ShowTransient(QStringLiteral("uno\rdos"), 60);
+    QVERIFY(clock.elapsed() < 30000);
   }
 
   void openingNothingFails() { QVERIFY(!p_.OpenDocument(QStringLiteral("   "), true)); }
