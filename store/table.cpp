@@ -2,6 +2,7 @@
 #include "store/table.h"
 
 #include <algorithm>
+#include <functional>
 #include <cstring>
 
 #include "store/cdx.h"
@@ -359,43 +360,46 @@ void Table::Reindex() {
   cdx_->Sync();
 }
 
-void Table::CreateTag(const TagDefinition& definition) {
-  EnsureWritable();
-  // Compile first: a bad expression must be refused before anything is written.
+std::unique_ptr<Table::TagState> Table::Compiled(const TagDefinition& definition) const {
+  if (definition.name.empty() || definition.name.size() > 10) {
+    throw StoreError(ErrorKind::kInvalidArgument, path_,
+                     "a tag name has 1 to 10 characters: \"" + definition.name + "\"");
+  }
   Expression key = Expression::Compile(definition.key, fields(), codepage());
   std::optional<Expression> condition;
   if (!definition.condition.empty()) {
     condition = Expression::Compile(definition.condition, fields(), codepage());
     if (condition->type() != ValueType::kLogical) {
-      throw StoreError(
-          ErrorKind::kInvalidArgument, path_,
-          "the condition \"" + definition.condition + "\" is not a logical expression");
+      throw StoreError(ErrorKind::kInvalidArgument, path_,
+                       "the condition \"" + definition.condition + "\" is not a logical expression");
     }
   }
-  if (definition.name.empty() || definition.name.size() > 10) {
-    throw StoreError(ErrorKind::kInvalidArgument, path_,
-                     "a tag name has 1 to 10 characters: \"" + definition.name + "\"");
-  }
+  TagDefinition d = definition;
+  d.name = Upper(definition.name);
+  return std::make_unique<TagState>(
+      TagState{std::move(d), nullptr, std::move(key), std::move(condition), -1});
+}
+
+void Table::CreateTag(const TagDefinition& definition) {
+  EnsureWritable();
+  // Compile first: a bad expression must be refused before anything is written.
+  std::unique_ptr<TagState> state = Compiled(definition);
   MarkDirty();
   if (!cdx_) {
     cdx_ = CdxFile::Create(fs_, IndexPath());
     dbf_->SetStructuralIndex(true);
   }
   TagInfo info;
-  info.name = Upper(definition.name);
+  info.name = state->definition.name;
   info.key_expression = definition.key;
   info.for_expression = definition.condition;
   info.unique = definition.unique;
   info.descending = definition.descending;
-  info.key_length = static_cast<uint16_t>(key.KeyLength());
+  info.key_length = static_cast<uint16_t>(state->key.KeyLength());
   int existing = TagIndex(definition.name);
   if (existing >= 0) tags_.erase(tags_.begin() + existing);
-  CdxTag* tag = cdx_->AddTag(info);
-  tag->SetPad(key.type() == ValueType::kChar ? KeyPad::kBlank : KeyPad::kZero);
-  auto state = std::make_unique<TagState>(
-      TagState{TagDefinition{info.name, definition.key, definition.condition, definition.unique,
-                             definition.descending},
-               tag, std::move(key), std::move(condition), -1});
+  state->tag = cdx_->AddTag(info);
+  state->tag->SetPad(state->key.type() == ValueType::kChar ? KeyPad::kBlank : KeyPad::kZero);
   tags_.push_back(std::move(state));
   // Build it from the records.
   std::vector<std::pair<std::string, uint32_t>> entries;
@@ -417,6 +421,39 @@ void Table::CreateTag(const TagDefinition& definition) {
   t.tag = cdx_->FindTag(info.name);
   FindCompanions();
   cdx_->Sync();
+}
+
+void Table::Reorganize(bool pack, const std::function<bool(const uint8_t*)>& remove,
+                       const std::vector<TagDefinition>& tags) {
+  EnsureWritable();
+  std::vector<std::unique_ptr<TagState>> compiled;
+  for (const TagDefinition& d : tags) compiled.push_back(Compiled(d));
+  MarkDirty();
+  if (pack) {
+    dbf_->Pack([&remove](uint32_t, const uint8_t* record) {
+      return record[0] != '*' && !(remove && remove(record));
+    });
+  }
+  if (!compiled.empty() && !cdx_) {
+    cdx_ = CdxFile::Create(fs_, IndexPath());
+    dbf_->SetStructuralIndex(true);
+  }
+  for (auto& state : compiled) {
+    TagInfo info;
+    info.name = state->definition.name;
+    info.key_expression = state->definition.key;
+    info.for_expression = state->definition.condition;
+    info.unique = state->definition.unique;
+    info.descending = state->definition.descending;
+    info.key_length = static_cast<uint16_t>(state->key.KeyLength());
+    int existing = TagIndex(info.name);
+    if (existing >= 0) tags_.erase(tags_.begin() + existing);
+    state->tag = cdx_->AddTag(info);
+    state->tag->SetPad(state->key.type() == ValueType::kChar ? KeyPad::kBlank : KeyPad::kZero);
+    tags_.push_back(std::move(state));
+  }
+  FindCompanions();
+  Reindex();
 }
 
 void Table::DropTag(std::string_view name) {

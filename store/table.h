@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -77,6 +78,11 @@ class Table {
   void CreateTag(const TagDefinition& definition);
   void DropTag(std::string_view name);
   void Reindex();
+  // Clean-up and index building in as few passes as the work allows: with pack, removes deleted
+  // records and those for which remove() holds (renumbering the rest); then makes these the
+  // definitions of their tags (other tags stay) and rebuilds every tag in one pass.
+  void Reorganize(bool pack, const std::function<bool(const uint8_t* record)>& remove,
+                  const std::vector<TagDefinition>& tags);
 
   // Compares every tag with a fresh build; one line per difference, empty when all holds.
   std::vector<std::string> Check();
@@ -104,6 +110,7 @@ class Table {
   void ChangeUniqueKeys(TagState& t, uint32_t recno, const uint8_t* before, const uint8_t* after);
   std::optional<uint32_t> NextHolder(const TagState& t, std::string_view key, uint32_t skip) const;
   std::vector<std::vector<std::pair<std::string, uint32_t>>> FreshBuild() const;
+  std::unique_ptr<TagState> Compiled(const TagDefinition& definition) const;
   void FindCompanions();
 
   FileSystem& fs_;

@@ -1,0 +1,18 @@
+// Creating, upgrading, seeding, cleaning and indexing the tables of the data folder.
+#pragma once
+
+#include <QString>
+
+struct Estado;
+class Platform;
+
+// At every start: the global tables created, upgraded and seeded where needed, sistema created
+// with its defaults where missing, the tables of the current company created. False when no
+// initial password could be had for a new user table (the program cannot start then).
+bool ubica_archivo(Estado& e, Platform& p);
+// Creates the current company's missing tables; builds all their tags when it created any.
+bool crea_est(Estado& e, Platform& p);
+bool crearestructuras(Estado& e, Platform& p);
+// Cleans the current company's tables, builds every tag and recounts the format errors of every
+// withholding line. Returns how many lines carry at least one error.
+int crearindices(Estado& e);

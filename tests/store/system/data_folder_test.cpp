@@ -1,0 +1,405 @@
+// The data folder at start-up: tables created, upgraded and seeded; each company's tables opened,
+// cleaned and indexed; passwords kept only in their hashed form.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include "platform/scripted_platform.h"
+#include "startup/estado.h"
+#include "startup/salida.h"
+#include "store/dbf.h"
+#include "store/error.h"
+#include "store/system/company_files.h"
+#include "store/system/line_errors.h"
+#include "store/system/passwords.h"
+#include "store/system/schemas.h"
+#include "store/system/table_setup.h"
+#include "store/table.h"
+#include "withholding/vat_rate.h"
+
+namespace {
+
+using store::Date;
+using store::Decimal;
+using store::Value;
+
+Date D(int y, int m, int d) { return *Date::FromYmd(y, m, d); }
+
+class DataFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    WriteIni(QStringLiteral("secreta"));
+    p_.SetNow(QDateTime(QDate(2019, 5, 21), QTime(17, 13, 22)));
+    ubica_carpetas(e_, dir_.path());
+    lee_instalacion(e_);
+  }
+  void TearDown() override { cierra_todo(e_); }
+
+  void WriteIni(const QString& clave) {
+    QSettings s(Ini(), QSettings::IniFormat);
+    s.setValue(QStringLiteral("web/rif"),
+               QStringLiteral("http://rif.example/BuscaRif/BuscaRif.jsp"));
+    s.setValue(QStringLiteral("web/txt"),
+               QStringLiteral("http://txt.example/retencionesivaext/prueba.do"));
+    s.setValue(QStringLiteral("instalacion/clave_inicial"), clave);
+  }
+  QString Ini() const { return QDir(dir_.path()).filePath(QStringLiteral("norvel.ini")); }
+  std::string Data(const QString& name) const { return (e_.zudat + name).toStdString(); }
+
+  std::unique_ptr<store::Table> Open(const QString& name) {
+    return store::Table::Open(store::DefaultFileSystem(), ruta_tabla(e_, name).toStdString(),
+                              store::TableOpenOptions{}, nullptr);
+  }
+
+  QTemporaryDir dir_;
+  ScriptedPlatform p_;
+  Estado e_;
+};
+
+TEST_F(DataFolderTest, FirstStartCreatesEveryTableSeededAndIndexed) {
+  ASSERT_TRUE(ubica_archivo(e_, p_));
+  EXPECT_EQ(e_.zudat, QDir(dir_.path()).filePath(QStringLiteral("datos")) + QLatin1Char('/'));
+  EXPECT_TRUE(sesion(e_).Aliases().empty()) << "start-up leaves no table open";
+
+  struct Expected {
+    QString name;
+    uint32_t records;
+    std::vector<store::TagDefinition> tags;
+  };
+  const std::vector<Expected> expected = {{"xcontrol", 1, {}},
+                                          {"xivas", 1, esquema::tags_xivas()},
+                                          {"usuario", 1, {}},
+                                          {"r0001", 0, esquema::tags_reten()},
+                                          {"i0001", 0, esquema::tags_impu()},
+                                          {"p0001", 0, esquema::tags_provee()},
+                                          {"c0001", 0, esquema::tags_provee()},
+                                          {"f0001", 0, esquema::tags_fpago()},
+                                          {"v0001", 0, esquema::tags_venta()},
+                                          {"sistema", 1, {}}};
+  for (const Expected& x : expected) {
+    auto t = Open(x.name);
+    EXPECT_EQ(t->record_count(), x.records) << x.name.toStdString();
+    EXPECT_TRUE(t->Check().empty()) << x.name.toStdString();
+    auto tags = t->Tags();
+    ASSERT_EQ(tags.size(), x.tags.size()) << x.name.toStdString();
+    for (size_t i = 0; i < tags.size(); ++i) {
+      EXPECT_EQ(QString::fromStdString(tags[i].name).toLower().toStdString(), x.tags[i].name);
+      EXPECT_EQ(tags[i].key, x.tags[i].key);
+      EXPECT_EQ(tags[i].condition, x.tags[i].condition);
+      EXPECT_EQ(tags[i].unique, x.tags[i].unique);
+      EXPECT_EQ(tags[i].descending, x.tags[i].descending);
+    }
+  }
+  EXPECT_TRUE(QFile::exists(QDir(dir_.path()).filePath("sistema.dbf")));
+
+  store::WorkArea x(Open("xcontrol"), "xcontrol");
+  EXPECT_EQ(x.GetString("RIF"), "J-12345678-9");
+  EXPECT_EQ(x.GetString("NOMBRE"), "EMPRESA PRUEBA");
+  EXPECT_EQ(x.GetInt("PORCEN1"), 75);
+  EXPECT_EQ(x.GetInt("ALICUOTA1"), 12);
+  store::WorkArea v(Open("xivas"), "xivas");
+  EXPECT_EQ(v.GetDate("FECHA"), D(2015, 1, 1));
+  EXPECT_EQ(v.GetNumber("IVA_A"), Decimal::FromInt(12));
+  EXPECT_EQ(v.GetNumber("IVA_B"), Decimal::FromInt(8));
+  store::WorkArea u(Open("usuario"), "usuario");
+  EXPECT_EQ(u.GetString("NOMBRE"), "INICIAL");
+  QString clave = QString::fromStdString(u.GetString("CLAVE"));
+  EXPECT_TRUE(es_hash(clave));
+  EXPECT_FALSE(clave.contains(QStringLiteral("SECRETA")));
+  EXPECT_TRUE(verifica_clave(QStringLiteral(" Secreta "), clave).coincide);
+  // The initial password leaves the settings file once it has been used.
+  QSettings s(Ini(), QSettings::IniFormat);
+  EXPECT_FALSE(s.contains(QStringLiteral("instalacion/clave_inicial")));
+  EXPECT_TRUE(s.contains(QStringLiteral("web/rif")));
+  store::WorkArea sis(Open("sistema"), "sistema");
+  EXPECT_TRUE(sis.GetLogical("NAVEGADOR"));
+  EXPECT_EQ(sis.GetString("WEBRIF"), "http://rif.example/BuscaRif/BuscaRif.jsp");
+}
+
+TEST_F(DataFolderTest, WithoutAnInstalledPasswordItIsAskedTwiceMasked) {
+  WriteIni(QString());
+  lee_instalacion(e_);
+  p_.QueueInput(QStringLiteral("uno"));
+  p_.QueueInput(QStringLiteral("dos"));  // does not match: asked again
+  p_.QueueInput(QStringLiteral("clave1"));
+  p_.QueueInput(QStringLiteral("CLAVE1"));
+  ASSERT_TRUE(ubica_archivo(e_, p_));
+  ASSERT_EQ(p_.inputs().size(), 4u);
+  EXPECT_TRUE(p_.inputs()[0].masked);
+  store::WorkArea u(Open("usuario"), "usuario");
+  EXPECT_TRUE(verifica_clave("clave1", QString::fromStdString(u.GetString("CLAVE"))).coincide);
+}
+
+TEST_F(DataFolderTest, CancellingTheInitialPasswordStopsTheStart) {
+  WriteIni(QString());
+  lee_instalacion(e_);
+  p_.QueueInput(std::nullopt);
+  EXPECT_FALSE(ubica_archivo(e_, p_));
+  EXPECT_EQ(Open("usuario")->record_count(), 0u);
+}
+
+TEST_F(DataFolderTest, OlderCompanyAndUserTablesAreUpgradedKeepingTheirData) {
+  QDir().mkpath(e_.zudat);
+  {
+    auto x = store::Table::Create(store::DefaultFileSystem(), Data("xcontrol.dbf"),
+                                  esquema::xcontrol_antiguo());
+    store::WorkArea a(std::move(x), "x");
+    a.AppendBlank();
+    a.ReplaceMany({{"RIF", a.Text("J-30000000-1")},
+                   {"NOMBRE", a.Text("COMERCIAL ÑANDÚ")},
+                   {"PORCEN1", Value::FromNumber(Decimal::FromInt(70))}});
+    a.table().Close();
+    std::vector<store::Field> viejo = esquema::usuario();
+    viejo[0].length = 10;
+    auto u = store::Table::Create(store::DefaultFileSystem(), Data("usuario.dbf"), viejo);
+    store::WorkArea b(std::move(u), "u");
+    b.AppendBlank();
+    b.ReplaceMany({{"CLAVE", b.Text("secreto")}, {"NOMBRE", b.Text("MARIA")}});
+    b.table().Close();
+  }
+  ASSERT_TRUE(ubica_archivo(e_, p_));
+  store::WorkArea x(Open("xcontrol"), "x");
+  EXPECT_EQ(x.table().record_count(), 1u);
+  EXPECT_EQ(x.GetString("NOMBRE"), "COMERCIAL ÑANDÚ");
+  EXPECT_EQ(x.GetInt("PORCEN1"), 70);
+  EXPECT_GE(x.table().FieldIndex("TELEFONOS"), 0);
+  EXPECT_GE(x.table().FieldIndex("CORREO"), 0);
+  store::WorkArea u(Open("usuario"), "u");
+  EXPECT_EQ(u.table().record_count(), 1u) << "no INICIAL user is added to a table with users";
+  EXPECT_EQ(u.table().field(u.table().FieldIndex("CLAVE")).length, esquema::kAnchoClave);
+  Verificacion v =
+      verifica_clave(QStringLiteral("SECRETO"), QString::fromStdString(u.GetString("CLAVE")));
+  EXPECT_TRUE(v.coincide);
+  EXPECT_TRUE(v.era_claro);
+}
+
+TEST(PasswordTest, StoredFormAndComparisonRules) {
+  QString h = hash_clave(normaliza_clave(QStringLiteral("  abc ")));
+  EXPECT_TRUE(h.startsWith(QStringLiteral("$argon2id$")));
+  EXPECT_LE(h.size(), esquema::kAnchoClave);
+  EXPECT_NE(h, hash_clave(QStringLiteral("ABC"))) << "every stored value has its own salt";
+  struct Case {
+    const char* typed;
+    QString stored;
+    bool match;
+    bool clear;
+  };
+  const Case cases[] = {
+      {"abc", h, true, false},
+      {" ABC ", h, true, false},
+      {"AB", h, false, false},
+      {"ABCD", h, false, false},
+      {"", h, false, false},
+      {"clave", "CLAVE", true, true},
+      {"  Clave", "clave     ", true, true},
+      {"CLAV", "CLAVE", false, true},
+      {"", "", true, false},
+      {"x", "", false, false},
+  };
+  for (const Case& c : cases) {
+    Verificacion v = verifica_clave(QString::fromUtf8(c.typed), c.stored);
+    EXPECT_EQ(v.coincide, c.match) << c.typed << " / " << c.stored.toStdString();
+    EXPECT_EQ(v.era_claro, c.clear) << c.typed << " / " << c.stored.toStdString();
+  }
+  // A typed security password keeps its leading blanks.
+  EXPECT_FALSE(verifica_clave(QStringLiteral(" ABC"), h, Recorte::kDerecha).coincide);
+  EXPECT_TRUE(verifica_clave(QStringLiteral("abc  "), h, Recorte::kDerecha).coincide);
+}
+
+TEST(CompanyFilesTest, FileNamesFollowTheCompanyNumber) {
+  EXPECT_EQ(f_regempresa(1), "0001");
+  EXPECT_EQ(f_regempresa(12), "0012");
+  EXPECT_EQ(f_regempresa(9999), "9999");
+  EXPECT_EQ(f_regempresa(QStringLiteral("12")), "0001");
+  EXPECT_EQ(f_regempresa(QVariant()), "0001");
+  Estado e;
+  e.jnum_emp = 12;
+  la_empresa(e);
+  EXPECT_EQ(e.jreg_emp, "0012");
+  for (const QString& n : {e.archi_reten, e.archi_impu, e.archi_provee, e.archi_cliente,
+                           e.archi_fpago, e.archi_venta}) {
+    EXPECT_TRUE(n.endsWith(QStringLiteral("0012"))) << n.toStdString();
+    EXPECT_EQ(n.size(), 5);
+  }
+  EXPECT_EQ(e.archi_reten, "r0012");
+  EXPECT_EQ(e.archi_venta, "v0012");
+}
+
+TEST_F(DataFolderTest, DatosOpensTheCompanyAndItsSettings) {
+  ASSERT_TRUE(ubica_archivo(e_, p_));
+  // A second company that was created but never opened.
+  {
+    auto x = Open("xcontrol");
+    std::vector<uint8_t> r = x->BlankRecord();
+    store::WorkArea a(std::move(x), "x");
+    a.AppendRecord(r);
+    a.ReplaceMany({{"NOMBRE", a.Text("  SEGUNDA, C.A.  ")},
+                   {"RIF", a.Text("J-2")},
+                   {"DIRECCION", a.Text("CALLE 2   ")},
+                   {"PORCEN1", Value::FromNumber(Decimal::FromInt(70))},
+                   {"ALICUOTA1", Value::FromNumber(Decimal::FromInt(16))}});
+  }
+  EXPECT_EQ(e_.web_rif, "http://rif.example/BuscaRif/BuscaRif.jsp");
+  e_.swnavegador = false;
+  ASSERT_TRUE(datos(e_, p_, 2));
+  EXPECT_EQ(e_.jnum_emp, 2);
+  EXPECT_EQ(e_.archi_reten, "r0002");
+  EXPECT_TRUE(QFile::exists(e_.zudat + "r0002.dbf"));
+  EXPECT_TRUE(QFile::exists(e_.zudat + "v0002.cdx"));
+  EXPECT_EQ(e_.mi_empresa, "SEGUNDA, C.A.");
+  EXPECT_EQ(e_.mi_rif, "J-2" + QString(12, QLatin1Char(' ')));
+  EXPECT_EQ(e_.mi_direccion, "CALLE 2");
+  EXPECT_EQ(e_.mi_porcen, 70);
+  EXPECT_EQ(e_.mi_alicuota, 16);
+  EXPECT_TRUE(e_.swnavegador) << "the stored settings replace the initial values";
+  store::Session& s = sesion(e_);
+  EXPECT_EQ(s.CurrentAlias(), "reten");
+  EXPECT_EQ(s.Get("reten").order(), "NUMERO");
+  EXPECT_EQ(s.Get("provee").order(), "RIF");
+  EXPECT_EQ(s.Get("impu").order(), "I_NUMERO");
+  EXPECT_EQ(s.Get("venta").order(), "VENTA1");
+  EXPECT_EQ(s.Get("xivas").order(), "FIVA");
+  for (const char* alias :
+       {"xcontrol", "xivas", "reten", "provee", "cliente", "fpago", "sistema", "impu", "venta"}) {
+    EXPECT_TRUE(s.IsOpen(alias)) << alias;
+  }
+  // An alias still open keeps its table, even when another company's file is asked for.
+  store::WorkArea& again = Abrirtabla(e_, QStringLiteral("r0001"), {}, 0, e_.alias_reten);
+  EXPECT_NE(again.table().path().find("r0002.dbf"), std::string::npos);
+}
+
+// Builds a small register and supplier file for company 1 with the cases crearindices must clean.
+TEST_F(DataFolderTest, CrearindicesCleansRenumbersAndRecountsErrors) {
+  ASSERT_TRUE(ubica_archivo(e_, p_));
+  {
+    store::WorkArea r(Open("r0001"), "r");
+    struct Line {
+      const char* num;
+      const char* control;
+      const char* nombre;
+      int64_t base_cents;
+      bool deleted;
+    };
+    const Line lines[] = {
+        {"00000001", "C1", "UNO", 100000, false},  // complete
+        {"99999999", "C2", "ABANDONADA", 5000, false},
+        {"00000002", "", "", 100000, false},  // no control number, no name: 2 errors
+        {"00000003", "C3", "BORRADA", 100, true},
+        {"00000000", "C4", "SIN RETENCION", 0, false},  // base not counted
+    };
+    for (const Line& l : lines) {
+      r.AppendBlank();
+      r.ReplaceMany(
+          {{"NUM_RET", r.Text(l.num)},
+           {"FECHA", Value::FromDate(D(2019, 5, 15))},
+           {"LINEA", Value::FromNumber(Decimal::FromInt(1))},
+           {"F_FACTURA", Value::FromDate(D(2019, 5, 10))},
+           {"N_FACTURA", r.Text("F-1")},
+           {"C_FACTURA", r.Text(l.control)},
+           {"BASE", Value::FromNumber(Decimal::FromUnits(l.base_cents, 2))},
+           {"ALICUOTA",
+            Value::FromNumber(l.num == std::string("00000000") ? Decimal() : Decimal::FromInt(16))},
+           {"PORCEN",
+            Value::FromNumber(l.num == std::string("00000000") ? Decimal() : Decimal::FromInt(75))},
+           {"PROVEEDOR", r.Text("J-1")},
+           {"NOMBRE", r.Text(l.nombre)},
+           {"ERRORES", Value::FromNumber(Decimal::FromInt(9))}});
+      if (l.deleted) r.Delete();
+    }
+    store::WorkArea pr(Open("p0001"), "p");
+    for (auto [rif, nombre] :
+         {std::pair{"J1", "PRIMERO"}, {"", "SIN RIF"}, {"J1", "DUPLICADO"}, {"V2", "OTRO"}}) {
+      pr.AppendBlank();
+      pr.ReplaceMany({{"RIF", pr.Text(rif)}, {"NOMBRE", pr.Text(nombre)}});
+    }
+  }
+  EXPECT_EQ(crearindices(e_), 1);
+  EXPECT_TRUE(sesion(e_).Aliases().empty());
+
+  store::WorkArea r(Open("r0001"), "r");
+  ASSERT_EQ(r.table().record_count(), 3u) << "abandoned and deleted lines are gone for good";
+  std::vector<std::pair<std::string, int64_t>> got;
+  for (uint32_t n = 1; n <= 3; ++n) {
+    r.Goto(n);
+    got.emplace_back(r.GetString("NUM_RET"), r.GetInt("ERRORES"));
+  }
+  EXPECT_EQ(got, (std::vector<std::pair<std::string, int64_t>>{
+                     {"00000001", 0}, {"00000002", 2}, {"00000000", 0}}));
+  r.Goto(2);
+  EXPECT_EQ(letras_error(r), "DK");
+  EXPECT_TRUE(r.table().Check().empty());
+
+  store::WorkArea pr(Open("p0001"), "p");
+  ASSERT_EQ(pr.table().record_count(), 3u);
+  pr.SetOrder("rif");
+  std::vector<std::string> names;
+  for (bool ok = pr.GoTop(); ok; ok = pr.Skip(1)) names.push_back(pr.GetString("NOMBRE"));
+  EXPECT_EQ(names, (std::vector<std::string>{"PRIMERO", "OTRO"}));
+}
+
+TEST(LineErrorsTest, EveryLetterHasItsCondition) {
+  QTemporaryDir dir;
+  auto t = store::Table::Create(store::DefaultFileSystem(),
+                                QDir(dir.path()).filePath("r.dbf").toStdString(), esquema::reten());
+  store::WorkArea r(std::move(t), "r");
+  r.AppendBlank();
+  EXPECT_EQ(letras_error(r), "ABCDEFGHIJK");
+  r.ReplaceString("NUM_RET", "00000000");
+  EXPECT_EQ(letras_error(r), "BCDGHJK");
+  r.ReplaceString("NUM_RET", "00000005");
+  r.ReplaceNumber("PORCEN", Decimal::FromInt(50));
+  EXPECT_EQ(letras_error(r), "BCDEGHIJK");
+  EXPECT_EQ(cuenta_errores(r), 9);
+}
+
+TEST_F(DataFolderTest, ElivaTakesTheRowInForceOnTheDate) {
+  ASSERT_TRUE(ubica_archivo(e_, p_));
+  ASSERT_TRUE(datos(e_, p_, 1));
+  store::WorkArea& x = sesion(e_).Get("xivas");
+  x.AppendBlank();
+  x.ReplaceMany({{"FECHA", Value::FromDate(D(2016, 9, 1))},
+                 {"IVA_A", Value::FromNumber(Decimal::FromInt(16))},
+                 {"IVA_B", Value::FromNumber(Decimal::FromInt(8))}});
+  // A second row of the same day is hidden by the unique order.
+  x.AppendBlank();
+  x.ReplaceMany({{"FECHA", Value::FromDate(D(2016, 9, 1))},
+                 {"IVA_A", Value::FromNumber(Decimal::FromInt(99))}});
+  sesion(e_).Select("provee");
+  struct Case {
+    Date date;
+    int n;
+    int64_t rate;
+  };
+  const Case cases[] = {{D(2016, 8, 31), 1, 12}, {D(2016, 9, 1), 1, 16}, {D(2014, 3, 15), 1, 12},
+                        {Date(), 1, 12},         {D(2020, 1, 1), 2, 8},  {D(2020, 1, 1), 4, 0},
+                        {D(2020, 1, 1), 0, 0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(eliva(e_, c.date, c.n), Decimal::FromInt(c.rate)) << c.date.Dtos() << " " << c.n;
+  }
+  EXPECT_EQ(eliva(e_, QStringLiteral("01/09/2016"), 1), Decimal::FromInt(16));
+  EXPECT_EQ(sesion(e_).CurrentAlias(), "provee") << "the caller's table is selected again";
+  // Without any row in force, every rate reads 0.
+  x.SetShowDeleted(false);
+  for (bool ok = x.GoTop(); ok; ok = x.GoTop()) x.Delete();
+  EXPECT_EQ(eliva(e_, D(2020, 1, 1), 1), Decimal());
+}
+
+TEST_F(DataFolderTest, ATableHeldByAnotherProgramIsToldAndLeftUnharmed) {
+  ASSERT_TRUE(ubica_archivo(e_, p_));
+  auto held = Open("xcontrol");  // the other copy of the program
+  try {
+    ubica_archivo(e_, p_);
+    FAIL() << "the second start opened a table in use";
+  } catch (const store::StoreError& error) {
+    EXPECT_EQ(error.kind(), store::ErrorKind::kLocked);
+    EXPECT_NE(std::string(error.what()).find("xcontrol.dbf"), std::string::npos);
+  }
+  EXPECT_EQ(held->record_count(), 1u);
+  EXPECT_TRUE(held->Check().empty());
+}
+
+}  // namespace
