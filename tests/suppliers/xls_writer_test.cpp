@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <variant>
@@ -208,7 +209,7 @@ TEST_F(XlsWriterTest, SupplierRowsReadBackCellByCellWithTheirTypes) {
 
 // Thousands of distinct strings spread the shared string table over many CONTINUE records, with
 // Latin-1 and UTF-16 strings cut at record ends; one string alone is longer than a record.
-TEST_F(XlsWriterTest, FiveThousandRowsReadBack) {
+Cells ManyRows() {
   Cells cells;
   for (int c = 0; c < 6; ++c) cells[{0, c}] = kHeader[c];
   for (int r = 1; r <= 5000; ++r) {
@@ -225,7 +226,11 @@ TEST_F(XlsWriterTest, FiveThousandRowsReadBack) {
   cells[{5001, 4}] = huge;
   cells[{5002, 5}] = -0.125;
   cells[{5002, 0}] = 1234567890123.0;
+  return cells;
+}
 
+TEST_F(XlsWriterTest, FiveThousandRowsReadBack) {
+  Cells cells = ManyRows();
   XlsWriter w("Proveedores");
   Fill(w, cells);
   ReadBack rb = ReadWithXlrd(Write(w));
@@ -306,6 +311,69 @@ std::string CheckCompoundFile(const std::string& file, std::string* stream, uint
   }
   stream->resize(size);
   return "";
+}
+
+uint16_t Le16(const std::string& s, size_t at) {
+  return static_cast<unsigned char>(s.at(at)) | static_cast<unsigned char>(s.at(at + 1)) << 8;
+}
+
+std::u32string CodePoints(const std::string& utf8) {
+  std::u32string out;
+  for (size_t i = 0; i < utf8.size();) {
+    unsigned char c = utf8[i];
+    int n = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
+    char32_t v = n == 0 ? c : c & (0x3F >> n);
+    for (int k = 1; k <= n; ++k) v = v << 6 | (utf8[i + k] & 0x3F);
+    out.push_back(v);
+    i += n + 1;
+  }
+  return out;
+}
+
+// Excel looks shared strings up through EXTSST: each bucket must point at the start of its first
+// string, given both as a stream position and as an offset into its SST or CONTINUE record.
+TEST_F(XlsWriterTest, ExtSstPointsAtEachBucketsFirstString) {
+  Cells cells = ManyRows();
+  std::vector<std::u32string> strings;  // in the order of first use, row by row
+  std::set<std::string> seen;
+  for (const auto& [pos, v] : cells) {
+    if (const auto* s = std::get_if<std::string>(&v); s && seen.insert(*s).second) {
+      strings.push_back(CodePoints(*s));
+    }
+  }
+  XlsWriter w("Proveedores");
+  Fill(w, cells);
+  std::string stream;
+  uint32_t difat;
+  ASSERT_EQ(CheckCompoundFile(w.Bytes(), &stream, &difat), "");
+
+  std::map<size_t, uint16_t> records;  // stream position of each record header -> type
+  size_t ext = 0;
+  for (size_t at = 0; at + 4 <= stream.size();) {
+    uint16_t type = Le16(stream, at);
+    records[at] = type;
+    if (type == 0x00FF) ext = at;
+    if (type == 0x000A) break;  // the globals end; the sheet follows
+    at += 4 + Le16(stream, at + 2);
+  }
+  ASSERT_NE(ext, 0u);
+  const uint16_t per_bucket = Le16(stream, ext + 4);
+  const size_t buckets = (Le16(stream, ext + 2) - 2) / 8;
+  EXPECT_GE(per_bucket, 8);
+  EXPECT_EQ(buckets, (strings.size() + per_bucket - 1) / per_bucket);
+  EXPECT_LE(buckets, 128u);
+  for (size_t b = 0; b < buckets; ++b) {
+    size_t ib = Le32(stream, ext + 6 + 8 * b);
+    size_t cb = Le16(stream, ext + 10 + 8 * b);
+    auto rec = records.find(ib - cb);
+    ASSERT_NE(rec, records.end()) << "bucket " << b;
+    EXPECT_TRUE(rec->second == 0x00FC || rec->second == 0x003C) << "bucket " << b;
+    const std::u32string& want = strings[b * per_bucket];
+    ASSERT_EQ(Le16(stream, ib), want.size()) << "bucket " << b;
+    bool wide = stream[ib + 2] & 1;
+    char32_t first = wide ? Le16(stream, ib + 3) : static_cast<unsigned char>(stream[ib + 3]);
+    EXPECT_EQ(first, want[0]) << "bucket " << b;
+  }
 }
 
 // Beyond 109 FAT sectors (about 7 MB) the FAT is listed in DIFAT sectors; xlrd reads the first
