@@ -8,6 +8,7 @@
 #include <QSettings>
 #include <QStringList>
 
+#include "startup/aplicacion.h"
 #include "startup/rutinas.h"
 
 void ubica_carpetas(Estado& e, const QString& working_folder) {
@@ -54,6 +55,7 @@ bool Inicio(Estado& e, Platform& p) {
   inicial.cerrar_todo = std::move(e.cerrar_todo);
   inicial.en_error = e.en_error;
   e = std::move(inicial);
+  if (auto* app = dynamic_cast<Aplicacion*>(QCoreApplication::instance())) app->conecta(&e, &p);
   lee_instalacion(e);
   e.internet = checa_inter(p);
   return true;

@@ -168,8 +168,9 @@ struct Estado {
 void ubica_carpetas(Estado& e, const QString& working_folder);
 // The installation settings of norvel.ini in zubica; a missing file or key leaves the text empty.
 void lee_instalacion(Estado& e);
-// Sets the environment and every variable to its start-up value (the folders stay), reads the
-// installation settings and asks whether the computer is on line. Returns true.
+// Sets the environment and every variable to its start-up value (the folders stay), makes
+// errHandler the handler of errors raised in events (under Aplicacion), reads the installation
+// settings and asks whether the computer is on line. Returns true.
 bool Inicio(Estado& e, Platform& p);
 // The environment the main menu sets when it loads.
 void entorno_menu(Estado& e);

@@ -1,6 +1,7 @@
 // Errors raised inside the slots of real widgets reach errHandler through the application object,
 // and the program keeps running or ends as the user answers.
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -40,7 +41,11 @@ class ErrHandlerTest : public QObject {
     p_.ClearRecords();
     cierres_ = 0;
     clicks_ = 0;
-    app()->conecta(&e_, &p_);
+    // Inicio is what makes errHandler the program's handler.
+    app()->conecta(nullptr, nullptr);
+    QTemporaryDir folder;
+    e_.zubica = folder.path();
+    Inicio(e_, p_);
     window_ = std::make_unique<QWidget>();
     window_->setObjectName(QStringLiteral("reten"));
     auto* layout = new QVBoxLayout(window_.get());
