@@ -1,0 +1,22 @@
+// The maintenance runs over every company: clean-up with index building, and the full rebuild.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+struct Estado;
+class Platform;
+
+// Cleans and indexes the tables of every company (crea_est and crearindices for each, one second
+// apart), telling progreso the name of the company at work and then "Proceso Finalizado
+// exitosamente". Ends with the company that was current open again (datos).
+bool organiza_empresas(Estado& e, Platform& p,
+                       const std::function<void(const QString& linea)>& progreso);
+
+// Asks for confirmation, then rebuilds every company's tables from their visible contents with
+// the current layouts and resets each company's default rate and percentage to 12 and 75. A
+// company's new tables are built beside the old ones and take their place only once they hold
+// every record and pass the check; when anything fails the company keeps its old tables, the user
+// is told, and the rebuild stops. Ends with the company that was current open again. False when
+// the user said No or a company could not be rebuilt.
+bool reconstruir(Estado& e, Platform& p);

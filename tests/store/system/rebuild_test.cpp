@@ -1,0 +1,139 @@
+// Maintenance over every company: clean-up with index building, and the rebuild that never
+// leaves a company without its tables.
+#include "store/system/rebuild.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "platform/scripted_platform.h"
+#include "startup/estado.h"
+#include "startup/salida.h"
+#include "store/system/company_files.h"
+#include "store/system/table_setup.h"
+
+namespace {
+
+using store::Decimal;
+using store::Value;
+
+class RebuildTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    p_.SetNow(QDateTime(QDate(2019, 5, 21), QTime(10, 0)));
+    ubica_carpetas(e_, dir_.path());
+    e_.clave_inicial = QStringLiteral("clave");
+    ASSERT_TRUE(ubica_archivo(e_, p_));
+    // A second company with its own default rate and percentage.
+    datos(e_, p_, 1);
+    store::WorkArea& x = sesion(e_).Get("xcontrol");
+    x.AppendBlank();
+    x.ReplaceMany({{"NOMBRE", x.Text("SEGUNDA")},
+                   {"ALICUOTA1", Value::FromNumber(Decimal::FromInt(16))},
+                   {"PORCEN1", Value::FromNumber(Decimal::FromInt(50))}});
+    for (int n : {1, 2}) {
+      datos(e_, p_, n);
+      store::WorkArea& r = sesion(e_).Get("reten");
+      for (const char* num : {"00000001", "99999999", "", "00000002"}) {
+        r.AppendBlank();
+        r.ReplaceMany({{"NUM_RET", r.Text(num)},
+                       {"FECHA", Value::FromDate(*store::Date::FromYmd(2019, 5, 2))},
+                       {"NOMBRE", r.Text(std::string("LINEA ") + num)}});
+      }
+      store::WorkArea& pr = sesion(e_).Get("provee");
+      for (auto [rif, nombre] : {std::pair{"J1", "PRIMERO"}, {"J1", "SEGUNDO"}, {"V2", "OTRO"}}) {
+        pr.AppendBlank();
+        pr.ReplaceMany({{"RIF", pr.Text(rif)}, {"NOMBRE", pr.Text(nombre)}});
+      }
+    }
+    datos(e_, p_, 2);  // company 2 is current when the maintenance starts
+  }
+  void TearDown() override { cierra_todo(e_); }
+
+  std::vector<std::string> Column(const char* alias, const char* field) {
+    std::vector<std::string> out;
+    store::WorkArea& a = sesion(e_).Get(alias);
+    std::string keep = a.order();
+    a.SetOrder("");
+    for (bool ok = a.GoTop(); ok; ok = a.Skip(1)) out.push_back(a.GetString(field));
+    a.SetOrder(keep);
+    return out;
+  }
+
+  QTemporaryDir dir_;
+  ScriptedPlatform p_;
+  Estado e_;
+};
+
+TEST_F(RebuildTest, OrganizaCleansEveryCompanyAndReopensTheCurrentOne) {
+  std::vector<QString> lines;
+  ASSERT_TRUE(organiza_empresas(e_, p_, [&](const QString& l) { lines.push_back(l); }));
+  EXPECT_EQ(lines,
+            (std::vector<QString>{"EMPRESA PRUEBA", "SEGUNDA", "Proceso Finalizado exitosamente"}));
+  EXPECT_EQ(p_.waits(), (std::vector<double>{1, 1, 1}));
+  EXPECT_EQ(e_.jnum_emp, 2);
+  EXPECT_EQ(e_.mi_empresa, "SEGUNDA");
+  for (int n : {1, 2}) {
+    datos(e_, p_, n);
+    EXPECT_EQ(Column("reten", "NUM_RET"), (std::vector<std::string>{"00000001", "", "00000002"}))
+        << "company " << n;
+  }
+}
+
+TEST_F(RebuildTest, AnsweringNoChangesNothing) {
+  p_.QueueAnswer(MessageResult::kNo);
+  EXPECT_FALSE(reconstruir(e_, p_));
+  ASSERT_EQ(p_.messages().size(), 1u);
+  EXPECT_EQ(p_.messages()[0].spec.title, "RECONSTRUCCION");
+  EXPECT_EQ(p_.messages()[0].spec.text,
+            "Verifique que no existen usuarios en el sistema,\rEjecutar la RECONSTRUCCION de "
+            "archivos de TODAS las empresas?");
+  EXPECT_EQ(e_.mi_porcen, 50);
+  EXPECT_EQ(Column("reten", "NUM_RET").size(), 4u);
+}
+
+TEST_F(RebuildTest, RebuildKeepsTheVisibleRecordsAndResetsTheDefaults) {
+  p_.QueueAnswer(MessageResult::kYes);
+  ASSERT_TRUE(reconstruir(e_, p_));
+  EXPECT_EQ(p_.messages().back().spec.text, "El Proceso finalizó con éxito");
+  EXPECT_EQ(p_.messages().back().spec.icon, MessageIcon::kInformation);
+  ASSERT_EQ(p_.transients().size(), 2u);
+  EXPECT_EQ(p_.transients()[0].text, "Empresa: EMPRESA PRUEBA\rRECONSTRUCCION en proceso...");
+  EXPECT_EQ(e_.jnum_emp, 2) << "the company that was current is current again";
+  for (int n : {1, 2}) {
+    datos(e_, p_, n);
+    EXPECT_EQ(e_.mi_alicuota, 12);
+    EXPECT_EQ(e_.mi_porcen, 75);
+    EXPECT_EQ(Column("reten", "NUM_RET"), (std::vector<std::string>{"00000001", "00000002"}));
+    EXPECT_EQ(Column("provee", "NOMBRE"), (std::vector<std::string>{"PRIMERO", "OTRO"}));
+    for (const char* alias : {"reten", "provee", "fpago", "impu", "venta"}) {
+      EXPECT_TRUE(sesion(e_).Get(alias).table().Check().empty()) << alias;
+    }
+  }
+  QStringList left =
+      QDir(dir_.path()).entryList({"tempo*"}) + QDir(e_.zudat).entryList({"*_rec.*", "*_ant.*"});
+  EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
+}
+
+TEST_F(RebuildTest, AFailedRebuildLeavesTheCompanyAsItWas) {
+  // The copy of the payment dates cannot be made: a folder stands where it would go.
+  ASSERT_TRUE(QDir(dir_.path()).mkdir("tempo3.dbf"));
+  p_.QueueAnswer(MessageResult::kYes);
+  EXPECT_FALSE(reconstruir(e_, p_));
+  const MessageSpec& told = p_.messages().back().spec;
+  EXPECT_TRUE(told.text.startsWith("No se pudo reconstruir la empresa EMPRESA PRUEBA"))
+      << told.text.toStdString();
+  EXPECT_EQ(told.icon, MessageIcon::kStop);
+  EXPECT_EQ(e_.jnum_emp, 2);
+  datos(e_, p_, 1);
+  EXPECT_EQ(Column("reten", "NUM_RET").size(), 4u) << "the old register is untouched";
+  EXPECT_EQ(Column("provee", "NOMBRE").size(), 3u);
+  QStringList left = QDir(dir_.path()).entryList({"tempo*.dbf"}, QDir::Files) +
+                     QDir(e_.zudat).entryList({"*_rec.*", "*_ant.*"});
+  EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
+}
+
+}  // namespace
