@@ -41,13 +41,39 @@ ErrorSistema::ErrorSistema(const QString& mensaje_, int numero_, const QString& 
       rutina(NombreRutina(donde.function_name())),
       linea(static_cast<int>(donde.line())) {}
 
+QString mensaje_tabla(const store::StoreError& error) {
+  const QString archivo = QString::fromStdString(error.file());
+  const QString detalle = QString::fromStdString(error.detail());
+  switch (error.kind()) {
+    case store::ErrorKind::kLocked:
+      return QStringLiteral(
+                 "El archivo %1 está en uso por otro programa (otra copia del sistema "
+                 "u otra herramienta). Ciérrelo e intente de nuevo.")
+          .arg(archivo);
+    case store::ErrorKind::kNotFound:
+      return QStringLiteral("No se encuentra %1: %2").arg(archivo, detalle);
+    case store::ErrorKind::kCorrupt:
+      return QStringLiteral("El archivo %1 está dañado: %2").arg(archivo, detalle);
+    case store::ErrorKind::kIo:
+      return QStringLiteral("No se pudo leer o escribir %1: %2").arg(archivo, detalle);
+    case store::ErrorKind::kEncoding:
+      return QStringLiteral("El texto tiene un carácter que la tabla %1 no admite: %2")
+          .arg(archivo, detalle);
+    case store::ErrorKind::kInvalidArgument:
+      return QStringLiteral("Operación no válida sobre %1: %2").arg(archivo, detalle);
+    case store::ErrorKind::kNotSupported:
+      return QStringLiteral("El archivo %1 usa un formato no admitido: %2").arg(archivo, detalle);
+  }
+  return QString::fromUtf8(error.what());
+}
+
 DatosError datos_error(const std::exception& error, const QString& rutina) {
   if (const auto* propio = dynamic_cast<const ErrorSistema*>(&error)) {
     return {propio->numero, propio->mensaje, propio->sentencia, propio->rutina, propio->linea};
   }
   if (const auto* tabla = dynamic_cast<const store::StoreError*>(&error)) {
-    return {kBaseErroresTablas + static_cast<int>(tabla->kind()), QString::fromUtf8(tabla->what()),
-            QString(), rutina, 0};
+    return {kBaseErroresTablas + static_cast<int>(tabla->kind()), mensaje_tabla(*tabla), QString(),
+            rutina, 0};
   }
   return {1, QString::fromUtf8(error.what()), QString(), rutina, 0};
 }

@@ -8,6 +8,9 @@
 
 struct Estado;
 class Platform;
+namespace store {
+class StoreError;
+}
 
 // An error raised by the program itself, with the routine and line that raised it.
 class ErrorSistema : public std::runtime_error {
@@ -36,6 +39,8 @@ struct DatosError {
   int linea = 0;
 };
 DatosError datos_error(const std::exception& error, const QString& rutina);
+// What a table error means, in the users' words, naming the file.
+QString mensaje_tabla(const store::StoreError& error);
 DatosError datos_error_desconocido(const QString& rutina);
 
 // The five lines of the message, joined by CR.

@@ -3,12 +3,16 @@
 
 #include <QDir>
 
+#include "platform/platform.h"
 #include "platform/qt_platform.h"
 #include "startup/aplicacion.h"
 #include "startup/errores.h"
 #include "startup/estado.h"
 #include "startup/salida.h"
 #include "startup/ventana_provisional.h"
+#include "store/error.h"
+#include "store/system/company_files.h"
+#include "store/system/table_setup.h"
 
 void arranque(Estado& e, Platform& p, const QString& carpeta) {
   ubica_carpetas(e, carpeta);
@@ -19,6 +23,21 @@ void arranque(Estado& e, Platform& p, const QString& carpeta) {
   e.mi_version = QStringLiteral("1.14.12 21-May-19");
   e.miproyecto = QStringLiteral("RETENCIONES AL I.V.A.\rLIBRO DE COMPRAS");
 }
+
+bool prepara_tablas(Estado& e, Platform& p) {
+  if (!ubica_archivo(e, p)) return false;
+  la_empresa(e);
+  return true;
+}
+
+namespace {
+
+void salida_sin_preguntar(Estado& e, Platform& p) {
+  e.swsalida = true;
+  salida_sistema(e, p);
+}
+
+}  // namespace
 
 int norvel(int argc, char** argv) {
   Aplicacion app(argc, argv);
@@ -31,8 +50,17 @@ int norvel(int argc, char** argv) {
     arranque(e, plataforma, QDir::currentPath());
     // Relative names of every file resolve against the program folder.
     QDir::setCurrent(e.zubica);
-    // Here ubica_archivo creates and seeds the tables and la_empresa names company 1's files,
-    // once the data folder's routines exist.
+    if (!prepara_tablas(e, plataforma)) {
+      salida_sin_preguntar(e, plataforma);
+      return 1;
+    }
+  } catch (const store::StoreError& error) {
+    // Another copy of the program (or another tool) holds the tables: say so and leave, touching
+    // nothing.
+    if (error.kind() != store::ErrorKind::kLocked) throw;
+    plataforma.Message(mensaje_tabla(error), e.c_aviso1, MessageIcon::kStop);
+    salida_sin_preguntar(e, plataforma);
+    return 1;
   } catch (const std::exception& error) {
     errHandler(e, plataforma, datos_error(error, QStringLiteral("norvel")));
   }

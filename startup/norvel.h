@@ -10,4 +10,8 @@ class Platform;
 // product title. The tables are not touched.
 void arranque(Estado& e, Platform& p, const QString& carpeta);
 
+// The tables of the data folder created, upgraded and seeded, and company 1's file names; false
+// when the start cannot go on (no initial password).
+bool prepara_tablas(Estado& e, Platform& p);
+
 int norvel(int argc, char** argv);

@@ -132,7 +132,9 @@ TEST(DatosError, NumbersAndPlaces) {
   const store::StoreError tabla(store::ErrorKind::kLocked, "r0001.dbf", "in use");
   const DatosError b = datos_error(tabla, QStringLiteral("reten"));
   EXPECT_EQ(b.numero, 1200 + static_cast<int>(store::ErrorKind::kLocked));
-  EXPECT_EQ(b.mensaje, QString::fromUtf8(tabla.what()));
+  EXPECT_EQ(b.mensaje, QStringLiteral("El archivo r0001.dbf está en uso por otro programa (otra "
+                                      "copia del sistema u otra herramienta). Ciérrelo e intente "
+                                      "de nuevo."));
   EXPECT_EQ(b.rutina, QLatin1String("reten"));
 
   const DatosError c = datos_error(std::runtime_error("boom"), QStringLiteral("x"));
