@@ -182,13 +182,19 @@ CdxTag::Cursor CdxTag::Find(std::string_view key, uint32_t recno) {
 
 CdxFile::CdxFile(std::unique_ptr<cdx::Pager> pager) : pager_(std::move(pager)) {}
 
-CdxFile::~CdxFile() = default;
+CdxFile::~CdxFile() {
+  try {
+    pager_->FlushDeferred();
+  } catch (const StoreError&) {
+    // A close cannot report; the bounds left behind are set right by the next change.
+  }
+}
 
 const std::string& CdxFile::path() const { return pager_->path(); }
 
 std::unique_ptr<CdxFile> CdxFile::Create(FileSystem& fs, const std::string& path) {
-  auto pager =
-      std::make_unique<cdx::Pager>(fs.Open(path, OpenMode::kCreate, LockMode::kExclusive), true);
+  auto pager = std::make_unique<cdx::Pager>(fs.Open(path, OpenMode::kCreate, LockMode::kExclusive),
+                                            true, true);
   Header h;
   h.root = cdx::kHeaderSize;
   h.key_length = kNameLength;
@@ -206,7 +212,8 @@ std::unique_ptr<CdxFile> CdxFile::Create(FileSystem& fs, const std::string& path
 std::unique_ptr<CdxFile> CdxFile::Open(FileSystem& fs, const std::string& path, bool writable,
                                        LockMode lock) {
   auto pager = std::make_unique<cdx::Pager>(
-      fs.Open(path, writable ? OpenMode::kReadWrite : OpenMode::kRead, lock), writable);
+      fs.Open(path, writable ? OpenMode::kReadWrite : OpenMode::kRead, lock), writable,
+      lock == LockMode::kExclusive);
   uint8_t bytes[cdx::kHeaderSize];
   pager->ReadExact(0, bytes, sizeof bytes, "the index header");
   Header h;
@@ -284,7 +291,6 @@ CdxTag* CdxFile::AddTag(const TagInfo& given) {
       old = tag->tree_->Pages();
     } catch (const StoreError& e) {
       if (e.kind() != ErrorKind::kCorrupt) throw;
-      pager_->DropCache();
     }
     pager_->Free(old);
     cdx::Node* root = pager_->NewNode(info.key_length, static_cast<uint8_t>(KeyPad::kBlank),
@@ -323,7 +329,6 @@ void CdxFile::DropTag(std::string_view name) {
     pages = tag->tree_->Pages();
   } catch (const StoreError& e) {
     if (e.kind() != ErrorKind::kCorrupt) throw;
-    pager_->DropCache();
     pages.clear();
   }
   uint32_t offset = tag->header_offset_;
@@ -336,6 +341,7 @@ void CdxFile::DropTag(std::string_view name) {
 }
 
 void CdxFile::Sync() {
+  pager_->FlushDeferred();
   pager_->Sync();
   directory_->ResetTouched();
   for (const auto& tag : tags_) tag->tree_->ResetTouched();

@@ -94,6 +94,8 @@ bool DecodeLeaf(const uint8_t* page, int n, int key_length, uint8_t pad, Node* o
   }
   out->keys.resize(static_cast<size_t>(n) * key_length);
   out->recnos.resize(n);
+  out->dups.resize(n);
+  out->trails.resize(n);
   int low = 24 + n * eb;
   int pos = kPageSize;
   char* keys = out->keys.data();
@@ -119,22 +121,64 @@ bool DecodeLeaf(const uint8_t* page, int n, int key_length, uint8_t pad, Node* o
     std::memcpy(k + dup, page + pos, stored);
     std::memset(k + dup + stored, pad, trail);
     out->recnos[i] = recno;
+    out->dups[i] = static_cast<uint8_t>(dup);
+    out->trails[i] = static_cast<uint8_t>(trail);
   }
+  out->Recount();
   return true;
 }
 
 }  // namespace
 
+int Node::StoredAt(int i) const { return key_length - dups[i] - trails[i]; }
+
+void Node::SetDup(int i) {
+  int dup = i == 0 ? 0 : std::min(CommonPrefix(key(i - 1), key(i)), key_length - int(trails[i]));
+  stored += dups[i] - dup;
+  dups[i] = static_cast<uint8_t>(dup);
+}
+
 void Node::Insert(int i, std::string_view key, uint32_t recno, uint32_t child) {
   keys.insert(static_cast<size_t>(i) * key_length, key.data(), key_length);
   recnos.insert(recnos.begin() + i, recno);
-  if (!leaf()) children.insert(children.begin() + i, child);
+  if (!leaf()) {
+    children.insert(children.begin() + i, child);
+    return;
+  }
+  int trail = Trailing(key, pad);
+  dups.insert(dups.begin() + i, 0);
+  trails.insert(trails.begin() + i, static_cast<uint8_t>(trail));
+  stored += key_length - trail;
+  SetDup(i);
+  if (i + 1 < size()) SetDup(i + 1);
+  max_recno = std::max(max_recno, recno);
 }
 
 void Node::Erase(int i) {
   keys.erase(static_cast<size_t>(i) * key_length, key_length);
+  uint32_t recno = recnos[i];
   recnos.erase(recnos.begin() + i);
-  if (!leaf()) children.erase(children.begin() + i);
+  if (!leaf()) {
+    children.erase(children.begin() + i);
+    return;
+  }
+  stored -= StoredAt(i);
+  dups.erase(dups.begin() + i);
+  trails.erase(trails.begin() + i);
+  if (i < size()) SetDup(i);
+  if (recno == max_recno) {
+    max_recno = recnos.empty() ? 0 : *std::max_element(recnos.begin(), recnos.end());
+  }
+}
+
+void Node::Clear() {
+  keys.clear();
+  recnos.clear();
+  children.clear();
+  dups.clear();
+  trails.clear();
+  stored = 0;
+  max_recno = 0;
 }
 
 void Node::SetKey(int i, std::string_view key, uint32_t recno) {
@@ -151,7 +195,21 @@ void Node::MoveTail(int from, Node* to) {
   if (!leaf()) {
     to->children.assign(children.begin() + from, children.end());
     children.resize(from);
+    return;
   }
+  to->dups.assign(dups.begin() + from, dups.end());
+  to->trails.assign(trails.begin() + from, trails.end());
+  dups.resize(from);
+  trails.resize(from);
+  to->dups[0] = 0;
+  Recount();
+  to->Recount();
+}
+
+void Node::Recount() {
+  stored = 0;
+  for (int i = 0; i < size(); ++i) stored += StoredAt(i);
+  max_recno = recnos.empty() ? 0 : *std::max_element(recnos.begin(), recnos.end());
 }
 
 bool DecodeNode(const uint8_t* page, uint32_t offset, int key_length, uint8_t pad, Node* out,
@@ -162,9 +220,7 @@ bool DecodeNode(const uint8_t* page, uint32_t offset, int key_length, uint8_t pa
   out->right = ReadLe32(page + 8);
   out->key_length = key_length;
   out->pad = pad;
-  out->keys.clear();
-  out->recnos.clear();
-  out->children.clear();
+  out->Clear();
   int n = ReadLe16(page + 2);
   if (out->attr > 3) {
     *error = "page attribute " + std::to_string(out->attr) + " that no page has";
@@ -189,25 +245,24 @@ bool DecodeNode(const uint8_t* page, uint32_t offset, int key_length, uint8_t pa
 }
 
 int LeafBytes(const Node& node, int begin, int end) {
-  uint8_t pad = node.pad;
+  if (begin == end) return 0;
   uint32_t max_recno = 0;
-  int stored = 0;
-  std::string_view prev;
+  int stored = node.dups[begin];  // a page's first key shares nothing
   for (int i = begin; i < end; ++i) {
     max_recno = std::max(max_recno, node.recnos[i]);
-    std::string_view k = node.key(i);
-    stored += StoredBytes(prev, k, pad, nullptr, nullptr);
-    prev = k;
+    stored += node.StoredAt(i);
   }
   return (end - begin) * WidthsFor(node.key_length, max_recno).entry_bytes + stored;
 }
 
-bool LeafFits(const Node& node) { return LeafBytes(node, 0, node.size()) <= kLeafSpace; }
+bool LeafFits(const Node& node) {
+  return node.size() * WidthsFor(node.key_length, node.max_recno).entry_bytes + node.stored <=
+         kLeafSpace;
+}
 
 int InteriorCapacity(int key_length) { return kInteriorSpace / (key_length + 8); }
 
 void EncodeNode(const Node& node, uint8_t* page) {
-  uint8_t pad = node.pad;
   std::memset(page, 0, kPageSize);
   int n = node.size();
   WriteLe16(page, node.attr);
@@ -224,9 +279,7 @@ void EncodeNode(const Node& node, uint8_t* page) {
     }
     return;
   }
-  uint32_t max_recno = 0;
-  for (uint32_t r : node.recnos) max_recno = std::max(max_recno, r);
-  Widths w = WidthsFor(kl, max_recno);
+  Widths w = WidthsFor(kl, node.max_recno);
   WriteLe32(page + 14, Mask(w.recno_bits));
   page[18] = static_cast<uint8_t>(Mask(w.count_bits));
   page[19] = static_cast<uint8_t>(Mask(w.count_bits));
@@ -235,18 +288,16 @@ void EncodeNode(const Node& node, uint8_t* page) {
   page[22] = static_cast<uint8_t>(w.count_bits);
   page[23] = static_cast<uint8_t>(w.entry_bytes);
   int pos = kPageSize;
-  std::string_view prev;
-  for (int i = 0; i < n; ++i) {
-    std::string_view k = node.key(i);
-    int dup, trail;
-    int stored = StoredBytes(prev, k, pad, &dup, &trail);
+  const char* keys = node.keys.data();
+  for (int i = 0; i < n; ++i, keys += kl) {
+    int dup = node.dups[i];
+    int stored = node.StoredAt(i);
     uint64_t v = node.recnos[i] | uint64_t(dup) << w.recno_bits |
-                 uint64_t(trail) << (w.recno_bits + w.count_bits);
+                 uint64_t(node.trails[i]) << (w.recno_bits + w.count_bits);
     uint8_t* e = page + 24 + i * w.entry_bytes;
     for (int b = 0; b < w.entry_bytes; ++b) e[b] = static_cast<uint8_t>(v >> (8 * b));
     pos -= stored;
-    std::memcpy(page + pos, k.data() + dup, stored);
-    prev = k;
+    std::memcpy(page + pos, keys + dup, stored);
   }
   int used = n * w.entry_bytes + (static_cast<int>(kPageSize) - pos);
   WriteLe16(page + 12, static_cast<uint16_t>(std::max(0, kLeafSpace - used)));

@@ -36,7 +36,14 @@ struct Node {
   std::string keys;
   std::vector<uint32_t> recnos;
   std::vector<uint32_t> children;  // interior pages only
+  // Leaves only: each entry's duplicate and trailing counts, their stored bytes in all and the
+  // highest record number, kept up to date so that a change does not re-encode the whole page.
+  std::vector<uint8_t> dups, trails;
+  int stored = 0;
+  uint32_t max_recno = 0;
   uint64_t last_use = 0;
+  // The page differs from the file only in the highest entry of a right-edge page (see Pager).
+  mutable bool deferred = false;
 
   bool leaf() const { return (attr & kAttrLeaf) != 0; }
   bool root() const { return (attr & kAttrRoot) != 0; }
@@ -48,9 +55,15 @@ struct Node {
   uint32_t last_recno() const { return recnos.back(); }
   void Insert(int i, std::string_view key, uint32_t recno, uint32_t child);
   void Erase(int i);
+  void Clear();
   void SetKey(int i, std::string_view key, uint32_t recno);
   // Moves the entries from `from` on to the end of `to` (which must be empty).
   void MoveTail(int from, Node* to);
+  int StoredAt(int i) const;
+  void Recount();
+
+ private:
+  void SetDup(int i);
 };
 
 // Decodes one 512-byte page. On a page that cannot be a valid one, returns false with what is

@@ -22,8 +22,11 @@ std::string Hex(uint32_t v) {
 
 }  // namespace
 
-Pager::Pager(std::unique_ptr<File> file, bool writable)
-    : file_(std::move(file)), writable_(writable), size_(file_->Size()) {}
+Pager::Pager(std::unique_ptr<File> file, bool writable, bool defer_right_edge)
+    : file_(std::move(file)),
+      writable_(writable),
+      defer_(writable && defer_right_edge),
+      size_(file_->Size()) {}
 
 void Pager::Corrupt(const std::string& what) const {
   throw StoreError(ErrorKind::kCorrupt, path(), what);
@@ -110,6 +113,13 @@ void Pager::Write(const Node& node) {
   uint8_t page[kPageSize];
   EncodeNode(node, page);
   WriteBytes(node.offset, page, kPageSize);
+  node.deferred = false;
+}
+
+void Pager::FlushDeferred() {
+  for (auto& [offset, node] : cache_) {
+    if (node->deferred) Write(*node);
+  }
 }
 
 void Pager::WriteNew(const Node& node) {
@@ -184,7 +194,12 @@ void Pager::Trim() {
   std::nth_element(uses.begin(), uses.begin() + (drop - 1), uses.end());
   uint64_t cutoff = uses[drop - 1];
   for (auto it = cache_.begin(); it != cache_.end();) {
-    it = it->second->last_use <= cutoff ? cache_.erase(it) : std::next(it);
+    if (it->second->last_use > cutoff) {
+      ++it;
+      continue;
+    }
+    if (it->second->deferred) Write(*it->second);
+    it = cache_.erase(it);
   }
   ++generation_;
 }
@@ -193,6 +208,7 @@ void Pager::DropCache() {
   for (auto& [offset, node] : cache_) retired_.push_back(std::move(node));
   cache_.clear();
   ++generation_;
+  ++heal_epoch_;
 }
 
 }  // namespace store::cdx

@@ -14,7 +14,11 @@ namespace store::cdx {
 
 class Pager {
  public:
-  Pager(std::unique_ptr<File> file, bool writable);
+  // With `defer_right_edge`, a change that only moves the bound of the last entry of a page at the
+  // right edge of its level is kept in the cache until Sync, eviction or close. Appends in key
+  // order then write one page instead of one per level. Only for files opened exclusively: no
+  // other driver sees the file in between, and our own descent never relies on those bounds.
+  Pager(std::unique_ptr<File> file, bool writable, bool defer_right_edge);
 
   const std::string& path() const { return file_->path(); }
   [[noreturn]] void Corrupt(const std::string& what) const;
@@ -32,6 +36,11 @@ class Pager {
   // A new page in the cache, not yet written.
   Node* NewNode(int key_length, uint8_t pad, uint16_t attr);
   void Write(const Node& node);
+  bool defers() const { return defer_; }
+  void Defer(Node* node) { node->deferred = true; }
+  void FlushDeferred();
+  // Moves whenever deferred bounds may have been lost, so that trees check their right edge.
+  uint64_t heal_epoch() const { return heal_epoch_; }
   void WriteNew(const Node& node);  // a page that is not held in the cache
   uint32_t AllocatePage();
   uint32_t AllocateHeader();
@@ -42,10 +51,12 @@ class Pager {
   void WriteBytes(uint64_t offset, const void* data, size_t n);
   void SetFreeList(uint32_t head) { free_list_ = head; }
 
-  // Drops pages beyond the cache's bound; called when a call into the index is done.
+  // Drops pages beyond the cache's bound (writing deferred ones); called when a call is done.
   void Trim();
-  // Forgets every cached page (after a failed change, the cache may not match the file).
+  // Forgets every cached page, deferred bounds included (after a failed change, the cache may not
+  // match the file).
   void DropCache();
+  void ReleaseRetired() { retired_.clear(); }
   void Sync() { file_->Sync(); }
   // kCorrupt unless `offset` can be a tree page of this file.
   void CheckPage(uint32_t offset) const;
@@ -55,6 +66,8 @@ class Pager {
 
   std::unique_ptr<File> file_;
   bool writable_;
+  bool defer_;
+  uint64_t heal_epoch_ = 1;
   uint64_t size_;
   uint32_t free_list_ = 0;
   std::unordered_map<uint32_t, std::unique_ptr<Node>> cache_;
@@ -63,18 +76,23 @@ class Pager {
   uint64_t generation_ = 1;
 };
 
-// Trims the cache when a call into the index is done; after a change that failed half way,
-// forgets the cache too, since its pages may then differ from the file's.
+// Trims the cache when a call into the index is done; after a call that failed half way,
+// forgets the cache, since its pages may then differ from the file's.
 class CallScope {
  public:
   explicit CallScope(Pager* pager) : pager_(pager) {}
   ~CallScope() {
-    if (!done_) pager_->DropCache();
-    pager_->Trim();
+    if (!done_) {
+      pager_->DropCache();
+      pager_->ReleaseRetired();
+    }
   }
   CallScope(const CallScope&) = delete;
   CallScope& operator=(const CallScope&) = delete;
-  void Done() { done_ = true; }
+  void Done() {
+    done_ = true;
+    pager_->Trim();
+  }
 
  private:
   Pager* pager_;

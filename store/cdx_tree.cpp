@@ -59,10 +59,11 @@ Tree::Tree(Pager* pager, uint32_t header_offset, int key_length, uint8_t pad, ui
 
 void Tree::SetPad(uint8_t pad) {
   if (pad == pad_) return;
+  pager_->FlushDeferred();
   pad_ = pad;
   ++version_;
   pager_->DropCache();
-  pager_->Trim();
+  pager_->ReleaseRetired();
 }
 
 std::string Tree::PadKey(std::string_view key) const {
@@ -80,6 +81,34 @@ void Tree::BeginChange() {
     WriteBe32(bytes, ++counter_);
     pager_->WriteBytes(header_offset_ + 8, bytes, 4);
     touched_ = true;
+  }
+  if (healed_epoch_ != pager_->heal_epoch()) {
+    HealRightEdge();
+    healed_epoch_ = pager_->heal_epoch();
+  }
+}
+
+// A session that ended without Sync or close may have left the bounds of the right edge short
+// of the highest entries; they are set right before the first change of a session.
+void Tree::HealRightEdge() {
+  std::vector<Node*> path;
+  uint32_t offset = root_;
+  for (int depth = 0;; ++depth) {
+    if (depth > kMaxDepth) pager_->Corrupt("a loop of tree pages");
+    Node* node = Load(offset);
+    path.push_back(node);
+    if (node->leaf()) break;
+    offset = node->children.back();
+  }
+  for (int i = static_cast<int>(path.size()) - 2; i >= 0; --i) {
+    Node* parent = path[i];
+    Node* child = path[i + 1];
+    if (child->size() == 0) break;
+    int last = parent->size() - 1;
+    if (parent->key(last) != child->last_key() || parent->recnos[last] != child->last_recno()) {
+      parent->SetKey(last, child->last_key(), child->last_recno());
+      pager_->Write(*parent);
+    }
   }
 }
 
@@ -172,7 +201,11 @@ void Tree::Insert(std::string_view key, uint32_t recno) {
       parent_bound_changed = parent_appending = tail;
     }
     if (!changed) break;
-    AddOnce(&dirty, parent);
+    if (!sibling && tail && parent->right == kNoPage && pager_->defers()) {
+      pager_->Defer(parent);
+    } else {
+      AddOnce(&dirty, parent);
+    }
     sibling = parent->size() > InteriorCapacity(key_length_)
                   ? Split(parent, parent_appending && parent->right == kNoPage, &dirty)
                   : nullptr;
@@ -238,7 +271,11 @@ bool Tree::Remove(std::string_view key, uint32_t recno) {
       bound_changed = tail;
     } else if (bound_changed) {
       parent->SetKey(idx, child->last_key(), child->last_recno());
-      AddOnce(&dirty, parent);
+      if (tail && parent->right == kNoPage && pager_->defers()) {
+        pager_->Defer(parent);
+      } else {
+        AddOnce(&dirty, parent);
+      }
       bound_changed = tail;
     } else {
       break;
@@ -248,7 +285,7 @@ bool Tree::Remove(std::string_view key, uint32_t recno) {
   Node* root = path.empty() ? leaf : path[0].node;
   if (root->size() == 0 && !root->leaf()) {
     root->attr = kAttrRoot | kAttrLeaf;
-    root->children.clear();
+    root->Clear();
     root->left = root->right = kNoPage;
   }
   // A root with one child gives way to it, so that the tree does not keep useless levels.
@@ -298,12 +335,11 @@ namespace {
 
 // The pages of a tree that is to be replaced; a broken tree's pages are left where they are,
 // since a rebuild must not depend on the old tree being readable.
-std::vector<uint32_t> OldPages(Tree* tree, Pager* pager) {
+std::vector<uint32_t> OldPages(Tree* tree) {
   try {
     return tree->Pages();
   } catch (const StoreError& e) {
     if (e.kind() != ErrorKind::kCorrupt) throw;
-    pager->DropCache();
     return {};
   }
 }
@@ -313,7 +349,7 @@ std::vector<uint32_t> OldPages(Tree* tree, Pager* pager) {
 void Tree::Clear() {
   CallScope scope(pager_);
   pager_->CheckWritable();
-  std::vector<uint32_t> old = OldPages(this, pager_);
+  std::vector<uint32_t> old = OldPages(this);
   BeginChange();
   pager_->Free(old);
   Node* root = pager_->NewNode(key_length_, pad_, kAttrRoot | kAttrLeaf);
@@ -344,7 +380,7 @@ void Tree::Build(const Entries& entries) {
     }
     prev.swap(full);
   }
-  std::vector<uint32_t> old = OldPages(this, pager_);
+  std::vector<uint32_t> old = OldPages(this);
   BeginChange();
   pager_->Free(old);
 
@@ -370,13 +406,11 @@ void Tree::Build(const Entries& entries) {
       ups.push_back({std::string(page.last_key()), page.last_recno(), page.offset});
       page.left = page.offset;
       page.offset = next;
-      page.keys.clear();
-      page.recnos.clear();
+      page.Clear();
       packer.Reset();
     }
     packer.Add(full, recno);
-    page.keys.append(full);
-    page.recnos.push_back(recno);
+    page.Insert(page.size(), full, recno, 0);
   }
   page.right = kNoPage;
   if (ups.empty()) page.attr |= kAttrRoot;

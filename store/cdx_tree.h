@@ -65,6 +65,7 @@ class Tree {
   Node* Descend(const Target& target, std::vector<Step>* path);
   void BeginChange();
   void WriteRoot();
+  void HealRightEdge();
   Node* Split(Node* node, bool appending, std::vector<Node*>* dirty);
   void Unlink(Node* node, std::vector<Node*>* dirty);
   std::string PadKey(std::string_view key) const;
@@ -82,6 +83,7 @@ class Tree {
   uint32_t root_;
   uint32_t counter_;
   bool touched_ = false;
+  uint64_t healed_epoch_ = 0;
   uint64_t version_ = 1;
 };
 

@@ -490,6 +490,7 @@ TEST(CdxFileTest, BulkBuildFillsLeavesAndAppendsKeepThemFull) {
     appended->Insert(key, r);
   }
   cdx->BuildTag("BUILT", entries);
+  cdx->Sync();
   // Leaves of 8 incompressible digits hold at most 488 / (3 + 8 - dup) keys; whatever the counts,
   // appending in key order must come out as full as the bulk build.
   auto leaves = [&](uint32_t header) {
