@@ -1,0 +1,87 @@
+// A data folder with company 1 open, for the tests of the withholding rules.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "platform/scripted_platform.h"
+#include "startup/estado.h"
+#include "startup/salida.h"
+#include "store/session.h"
+#include "store/system/company_files.h"
+#include "store/system/table_setup.h"
+#include "store/value.h"
+#include "store/work_area.h"
+
+// Readable failures for texts of the system.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace fixture {
+
+inline store::Date D(int y, int m, int d) { return *store::Date::FromYmd(y, m, d); }
+inline store::Decimal N(const char* text) { return *store::Decimal::Parse(text); }
+
+class RegisterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    ubica_carpetas(e_, dir_.path());
+    e_.clave_inicial = QStringLiteral("secreta");
+    ASSERT_TRUE(ubica_archivo(e_, p_));
+    ASSERT_TRUE(datos(e_, p_, 1));
+    p_.ClearRecords();
+  }
+  void TearDown() override { cierra_todo(e_); }
+
+  store::WorkArea& reten() { return sesion(e_).Get("reten"); }
+  store::WorkArea& provee() { return sesion(e_).Get("provee"); }
+  store::WorkArea& xivas() { return sesion(e_).Get("xivas"); }
+
+  void AddSupplier(const char* rif, const char* nombre, int porcentaje) {
+    store::WorkArea& pr = provee();
+    pr.AppendBlank();
+    pr.ReplaceMany({{"RIF", pr.Text(rif)},
+                    {"NOMBRE", pr.Text(nombre)},
+                    {"PORCENTAJE", store::Value::FromNumber(store::Decimal::FromInt(porcentaje))}});
+  }
+  int64_t SupplierPercentage(const char* rif) {
+    store::WorkArea& pr = provee();
+    pr.SetOrder("rif");
+    EXPECT_TRUE(pr.Seek(rif)) << rif;
+    return pr.GetInt("PORCENTAJE");
+  }
+  // A stored line of a voucher; returns its record number.
+  uint32_t AddLine(const char* num_ret, int linea, store::Date fecha = D(2019, 5, 10),
+                   const char* proveedor = "J-1", const char* nombre = "UNO") {
+    store::WorkArea& r = reten();
+    uint32_t recno = r.AppendBlank();
+    r.ReplaceMany({{"NUM_RET", r.Text(num_ret)},
+                   {"LINEA", store::Value::FromNumber(store::Decimal::FromInt(linea))},
+                   {"FECHA", store::Value::FromDate(fecha)},
+                   {"F_FACTURA", store::Value::FromDate(fecha)},
+                   {"PROVEEDOR", r.Text(proveedor)},
+                   {"NOMBRE", r.Text(nombre)}});
+    return recno;
+  }
+  void AddRate(store::Date fecha, int a, int b, int c) {
+    store::WorkArea& x = xivas();
+    x.AppendBlank();
+    x.ReplaceMany({{"FECHA", store::Value::FromDate(fecha)},
+                   {"IVA_A", store::Value::FromNumber(store::Decimal::FromInt(a))},
+                   {"IVA_B", store::Value::FromNumber(store::Decimal::FromInt(b))},
+                   {"IVA_C", store::Value::FromNumber(store::Decimal::FromInt(c))}});
+  }
+  // Texts of the message boxes shown so far.
+  QStringList Messages() const {
+    QStringList out;
+    for (const auto& m : p_.messages()) out << m.spec.text;
+    return out;
+  }
+
+  QTemporaryDir dir_;
+  ScriptedPlatform p_;
+  Estado e_;
+};
+
+}  // namespace fixture

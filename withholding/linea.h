@@ -1,0 +1,49 @@
+// The values of one withholding line as the entry form shows and types them.
+#pragma once
+
+#include <QString>
+
+#include "store/date.h"
+#include "store/decimal.h"
+
+namespace store {
+class WorkArea;
+}
+
+// One line of reten. nombre is the supplier name shown beside the RIF.
+struct Linea {
+  QString num_ret;
+  store::Date fecha;
+  QString n_compra;
+  int linea = 0;
+  store::Date f_factura;
+  QString n_factura;
+  QString c_factura;
+  QString n_ndebito;
+  QString n_ncredito;
+  QString n_afectada;
+  store::Decimal total;
+  store::Decimal s_credito;
+  store::Decimal base;
+  store::Decimal alicuota;
+  store::Decimal iva;
+  store::Decimal retenido;
+  store::Decimal porcen;
+  QString proveedor;
+  QString rif;
+  QString nombre;
+  int errores = 0;
+};
+
+// The voucher number of a purchase registered without withholding.
+inline const QString kSinRetencion = QStringLiteral("00000000");
+// The voucher number of a new line cancelled before it was saved.
+inline const QString kAnulada = QStringLiteral("99999999");
+
+// Every line but a purchase without withholding is fiscal, an unnumbered one included.
+bool es_fiscal(const QString& num_ret);
+// Blank text counts as empty.
+bool vacio(const QString& texto);
+
+// The current record of the work area (blank values at the end of the file).
+Linea lee_linea(const store::WorkArea& reten);
