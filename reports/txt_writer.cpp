@@ -1,0 +1,220 @@
+// The SENIAT withholding TXT file: selection of the lines, the 16 fields of a record, and writing
+// the file whole before it takes its name.
+#include "reports/txt_writer.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+
+#include "store/codepage.h"
+#include "store/work_area.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+namespace txt {
+
+namespace {
+
+std::string Trim(const std::string& s) {
+  const auto first = s.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  const auto last = s.find_last_not_of(' ');
+  return s.substr(first, last - first + 1);
+}
+
+std::string SinGuiones(const std::string& s) {
+  std::string out;
+  for (char c : s)
+    if (c != '-') out += c;
+  return out;
+}
+
+// YYYYMM of the date; six blanks for the empty date, as LEFT(DTOS(fecha), 6).
+std::string Periodo(store::Date fecha) { return fecha.Dtos().substr(0, 6); }
+
+std::string FechaGuiones(store::Date fecha) {
+  if (fecha.empty()) return {};
+  const std::string d = fecha.Dtos();
+  return d.substr(0, 4) + "-" + d.substr(4, 2) + "-" + d.substr(6, 2);
+}
+
+std::string Cp1252(const std::string& utf8) {
+  return store::FromUtf8(utf8, store::codepage::kWindows1252);
+}
+
+std::string Registro(const std::vector<std::string>& campos) {
+  std::string out;
+  for (size_t i = 0; i < campos.size(); ++i) {
+    if (i > 0) out += '\t';
+    out += Cp1252(campos[i]);
+  }
+  out += "\r\n";
+  return out;
+}
+
+std::string Relleno8(std::string s) {
+  if (s.size() < 8) s.append(8 - s.size(), ' ');
+  return s;
+}
+
+}  // namespace
+
+bool numero_fiscal(const std::string& num_ret) {
+  size_t i = 0;
+  while (i < num_ret.size() && num_ret[i] == ' ') ++i;
+  if (i < num_ret.size() && (num_ret[i] == '-' || num_ret[i] == '+')) {
+    if (num_ret[i] == '-') return false;
+    ++i;
+  }
+  for (; i < num_ret.size() && num_ret[i] >= '0' && num_ret[i] <= '9'; ++i)
+    if (num_ret[i] != '0') return true;
+  if (i < num_ret.size() && num_ret[i] == '.') {
+    for (++i; i < num_ret.size() && num_ret[i] >= '0' && num_ret[i] <= '9'; ++i)
+      if (num_ret[i] != '0') return true;
+  }
+  return false;
+}
+
+std::string monto_txt(const store::Decimal& monto) {
+  const store::Decimal r = monto.Rescaled(2);
+  // A negative amount that rounds to zero is still zero in the declaration.
+  if (r.IsZero()) return "0.00";
+  return r.ToString(2);
+}
+
+std::string nombre_propuesto(const std::string& archi_reten, store::Date hasta) {
+  const std::string tres =
+      archi_reten.size() > 3 ? archi_reten.substr(archi_reten.size() - 3) : archi_reten;
+  return "TXT-Retencion-" + tres + "-" + hasta.Dtos() + ".TXT";
+}
+
+std::string contenido_txt(const std::string& rif_agente, const std::vector<LineaTxt>& lineas,
+                          store::Date hasta) {
+  const std::string rif = Trim(SinGuiones(rif_agente));
+  std::string out;
+  if (lineas.empty()) {
+    std::vector<std::string> campos{rif, Trim(Periodo(hasta))};
+    campos.resize(16, "0");
+    return Registro(campos);
+  }
+  for (const LineaTxt& l : lineas) {
+    const std::string n_factura = Trim(l.n_factura);
+    const std::string c_factura = Trim(l.c_factura);
+    const std::string n_afectada = Trim(l.n_afectada);
+    out += Registro({
+        rif,
+        Trim(Periodo(l.fecha)),
+        FechaGuiones(l.fecha),
+        "C",
+        Trim(l.n_ncredito).empty() ? "01" : "03",
+        Trim(l.rif),
+        n_factura.empty() ? "ERROR FACT." : n_factura,
+        c_factura.empty() ? "ERROR CTRL." : c_factura,
+        monto_txt(l.total),
+        monto_txt(l.base),
+        monto_txt(l.retenido),
+        n_afectada.empty() ? "0" : n_afectada,
+        Periodo(l.fecha) + Relleno8(l.num_ret),
+        monto_txt(l.s_credito),
+        monto_txt(l.alicuota),
+        "0",
+    });
+  }
+  return out;
+}
+
+std::vector<LineaTxt> lineas_txt(store::WorkArea& reten, store::Date desde, store::Date hasta) {
+  reten.ClearFilter();
+  reten.SetOrder("numero");
+  std::vector<LineaTxt> out;
+  for (bool ok = reten.GoTop(); ok; ok = reten.Skip(1)) {
+    const store::Date fecha = reten.GetDate("FECHA");
+    if (fecha < desde || fecha > hasta) continue;
+    const store::Decimal total = reten.GetNumber("TOTAL");
+    if (total.IsZero()) continue;
+    const std::string num_ret = reten.GetString("NUM_RET");
+    if (!numero_fiscal(num_ret)) continue;
+    LineaTxt l;
+    l.fecha = fecha;
+    l.num_ret = Relleno8(num_ret);
+    l.rif = reten.GetString("RIF");
+    l.n_factura = reten.GetString("N_FACTURA");
+    l.c_factura = reten.GetString("C_FACTURA");
+    l.n_ncredito = reten.GetString("N_NCREDITO");
+    l.n_afectada = reten.GetString("N_AFECTADA");
+    l.total = total;
+    l.base = reten.GetNumber("BASE");
+    l.retenido = reten.GetNumber("RETENIDO");
+    l.s_credito = reten.GetNumber("S_CREDITO");
+    l.alicuota = reten.GetNumber("ALICUOTA");
+    out.push_back(std::move(l));
+  }
+  return out;
+}
+
+std::error_code escribe_txt(const std::string& ruta_utf8, const std::string& contenido) {
+  namespace fs = std::filesystem;
+  const fs::path destino(std::u8string(ruta_utf8.begin(), ruta_utf8.end()));
+  std::error_code ec;
+  if (fs::is_directory(destino, ec)) return std::make_error_code(std::errc::is_a_directory);
+
+  std::random_device azar;
+  fs::path temporal;
+  std::FILE* f = nullptr;
+  for (int intento = 0; intento < 8 && f == nullptr; ++intento) {
+    char sufijo[32];
+    std::snprintf(sufijo, sizeof sufijo, ".%08x.tmp", static_cast<unsigned>(azar()));
+    temporal = destino;
+    temporal += sufijo;
+    errno = 0;
+    f = std::fopen(temporal.c_str(), "wbx");
+    if (f == nullptr && errno != EEXIST) break;
+  }
+  if (f == nullptr) return std::error_code(errno ? errno : EIO, std::generic_category());
+
+  bool ok = std::fwrite(contenido.data(), 1, contenido.size(), f) == contenido.size();
+  int falla = ok ? 0 : errno;
+  if (ok && std::fflush(f) != 0) {
+    ok = false;
+    falla = errno;
+  }
+#ifndef _WIN32
+  if (ok && ::fsync(fileno(f)) != 0) {
+    ok = false;
+    falla = errno;
+  }
+#endif
+  if (std::fclose(f) != 0 && ok) {
+    ok = false;
+    falla = errno;
+  }
+  if (!ok) {
+    fs::remove(temporal, ec);
+    return std::error_code(falla ? falla : EIO, std::generic_category());
+  }
+  fs::rename(temporal, destino, ec);
+  if (ec) {
+    std::error_code ignorado;
+    fs::remove(temporal, ignorado);
+    return ec;
+  }
+  return {};
+}
+
+std::string razon_txt(const std::error_code& error) {
+  const std::error_condition c = error.default_error_condition();
+  if (c == std::errc::no_such_file_or_directory || c == std::errc::not_a_directory)
+    return "La carpeta indicada no existe.";
+  if (c == std::errc::permission_denied || c == std::errc::operation_not_permitted)
+    return "No tiene permiso para escribir en la carpeta indicada.";
+  if (c == std::errc::read_only_file_system) return "La carpeta indicada es de solo lectura.";
+  if (c == std::errc::no_space_on_device) return "No hay espacio en el disco.";
+  if (c == std::errc::is_a_directory) return "El nombre indicado es el de una carpeta.";
+  if (c == std::errc::filename_too_long) return "El nombre del archivo es demasiado largo.";
+  return "Error del sistema: " + error.message();
+}
+
+}  // namespace txt

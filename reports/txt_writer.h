@@ -1,0 +1,61 @@
+// The SENIAT withholding TXT file: which lines go in, how each record is laid out, and writing it.
+#pragma once
+
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "store/date.h"
+#include "store/decimal.h"
+
+namespace store {
+class WorkArea;
+}
+
+namespace txt {
+
+// One withholding line as the file needs it. Texts are UTF-8 as the table gives them; num_ret
+// keeps the stored form of the voucher number (eight characters, blanks included).
+struct LineaTxt {
+  store::Date fecha;
+  std::string num_ret;
+  std::string rif;
+  std::string n_factura;
+  std::string c_factura;
+  std::string n_ncredito;
+  std::string n_afectada;
+  store::Decimal total;
+  store::Decimal base;
+  store::Decimal retenido;
+  store::Decimal s_credito;
+  store::Decimal alicuota;
+};
+
+// The value VAL() gives a voucher number: its leading number after blanks, 0 when none.
+bool numero_fiscal(const std::string& num_ret);
+
+// Two decimals, a point, no grouping, a leading minus when negative; never cut to a width.
+std::string monto_txt(const store::Decimal& monto);
+
+// "TXT-Retencion-" + last three characters of archi_reten + "-" + YYYYMMDD of hasta + ".TXT".
+std::string nombre_propuesto(const std::string& archi_reten, store::Date hasta);
+
+// The records of the file, in Windows-1252, each ended by CR LF. With no line, the single
+// empty-period record of the month of hasta. rif_agente is the company's RIF as stored.
+// Throws store::StoreError(kEncoding) when a text holds a character Windows-1252 lacks.
+std::string contenido_txt(const std::string& rif_agente, const std::vector<LineaTxt>& lineas,
+                          store::Date hasta);
+
+// The lines that go into the file: in the order numero, withholding date within desde..hasta
+// (inclusive), total not zero, voucher number above zero. Leaves the work area in order numero
+// without filter; the caller puts it back on its line.
+std::vector<LineaTxt> lineas_txt(store::WorkArea& reten, store::Date desde, store::Date hasta);
+
+// Writes the bytes to a temporary file beside the path and renames it over the path, so that
+// the path holds either the old file or the whole new one. An empty code means written.
+std::error_code escribe_txt(const std::string& ruta_utf8, const std::string& contenido);
+
+// What a failure of escribe_txt means, in the users' words.
+std::string razon_txt(const std::error_code& error);
+
+}  // namespace txt
