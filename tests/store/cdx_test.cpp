@@ -554,6 +554,32 @@ TEST(CdxFileTest, ClearAndReplaceReuseFreedPages) {
   CheckStructure(fs.Contents(kPath));
 }
 
+// Appends hold the bounds of the right edge in memory; a file copied before Sync (as a crash
+// leaves it) still walks and seeks, and its first change puts the bounds right.
+TEST(CdxFileTest, BoundsHeldBackByAppendsAreHealed) {
+  MemoryFileSystem fs;
+  auto cdx = CdxFile::Create(fs, kPath);
+  CdxTag* tag = cdx->AddTag({"T", "k", "", false, false, 8});
+  std::vector<Entry> entries;
+  for (uint32_t r = 1; r <= 20000; ++r) {
+    char key[9];
+    snprintf(key, sizeof key, "%08u", r);
+    entries.emplace_back(key, r);
+    tag->Insert(key, r);
+  }
+  fs.SetContents("crash.cdx", fs.Contents(kPath));
+  cdx.reset();
+  CheckStructure(fs.Contents(kPath));
+  auto crashed = CdxFile::Open(fs, "crash.cdx", true, LockMode::kExclusive);
+  tag = crashed->FindTag("T");
+  EXPECT_EQ(Walk(tag), entries);
+  EXPECT_EQ(tag->Seek("00019999").recno(), 19999u);
+  EXPECT_EQ(tag->SeekLast("99999999").recno(), 20000u);
+  ASSERT_TRUE(tag->Remove("00000001", 1));
+  crashed->Sync();
+  CheckStructure(fs.Contents("crash.cdx"));
+}
+
 TEST(CdxCursorTest, CursorsGoOnFromWhereTheyWereAfterChanges) {
   MemoryFileSystem fs;
   auto cdx = CdxFile::Create(fs, kPath);
