@@ -305,10 +305,11 @@ CdxTag* CdxFile::AddTag(const TagInfo& given) {
     cdx::Node* root = pager_->NewNode(info.key_length, static_cast<uint8_t>(KeyPad::kBlank),
                                       cdx::kAttrRoot | cdx::kAttrLeaf);
     pager_->Write(*root);
-    WriteHeader(pager_.get(), offset, TagHeader(info, root->offset, 0));
+    uint32_t root_offset = root->offset;  // the directory's insert may drop the page from the cache
+    WriteHeader(pager_.get(), offset, TagHeader(info, root_offset, 0));
     directory_->Insert(DirectoryKey(info.name), offset);
     tags_.push_back(
-        std::unique_ptr<CdxTag>(new CdxTag(pager_.get(), offset, info, root->offset, 0)));
+        std::unique_ptr<CdxTag>(new CdxTag(pager_.get(), offset, info, root_offset, 0)));
     tag = tags_.back().get();
   }
   scope.Done();
