@@ -1,0 +1,160 @@
+// The month browser's reading of the register: months, the lines of a month, the text filter.
+#include "withholding/ver_reten_datos.h"
+
+#include <map>
+#include <memory>
+
+#include "startup/estado.h"
+#include "startup/rutinas.h"
+#include "store/codepage.h"
+#include "store/error.h"
+#include "store/expression.h"
+#include "store/work_area.h"
+
+namespace ver_reten_datos {
+
+namespace {
+
+const QString kMonto = QStringLiteral("99,999,999,999.99");
+const QString kPorcentaje = QStringLiteral("999.99");
+
+// The joined fields, compiled once per table.
+store::Expression Unidos(const store::WorkArea& reten) {
+  return store::Expression::Compile("N_FACTURA+RIF+NOMBRE", reten.table().fields(),
+                                    reten.table().codepage());
+}
+
+// The filter in the table's code page; a text the code page cannot hold is in no line.
+bool Bytes(const store::WorkArea& reten, const QString& filtro, std::string* out) {
+  try {
+    *out = store::FromUtf8(filtro.toStdString(), reten.table().codepage());
+    return true;
+  } catch (const store::StoreError&) {
+    return false;
+  }
+}
+
+bool Contiene(const store::Expression& unidos, const uint8_t* record, bool codificable,
+              const std::string& filtro) {
+  if (!codificable) return false;
+  if (filtro.empty()) return true;
+  return unidos.Evaluate(record).text.find(filtro) != std::string::npos;
+}
+
+// The rate with the two decimals of its field, in the environment's decimal point.
+QString Guardado(const Estado& e, const store::Decimal& v) {
+  return QString::fromStdString(v.ToString(2)).replace(QLatin1Char('.'), e.entorno.punto);
+}
+
+QString Fecha(store::Date d) { return d.empty() ? QString() : QString::fromStdString(d.Dmy()); }
+
+}  // namespace
+
+QStringList encabezados() {
+  return {QStringLiteral("NUMERO RETENCION"),
+          QStringLiteral("Linea"),
+          QStringLiteral("FECHA RETENCION"),
+          QStringLiteral("R.I.F. DEL PROVEEDOR"),
+          QStringLiteral("NUMERO DOCUMENTO"),
+          QStringLiteral("FECHA DOCUMENTO"),
+          QStringLiteral("CONTROL DOCUMENTO"),
+          QStringLiteral("NUMERO NOTA DE CREDITO"),
+          QStringLiteral("NUMERO FACTURA AFECTADA"),
+          QStringLiteral("BASE IMPONIBLE"),
+          QStringLiteral("% ALICUOTA I.V.A."),
+          QStringLiteral("MONTO   I.V.A."),
+          QStringLiteral("MONTO SIN CREDITO FISCAL"),
+          QStringLiteral("MONTO TOTAL"),
+          QStringLiteral("% DEL I.V.A. A RETENER"),
+          QStringLiteral("I.V.A. RETENIDO"),
+          QStringLiteral("RAZON SOCIAL DEL PROVEEDOR"),
+          QStringLiteral("NUMERO DE COMPRA"),
+          QStringLiteral("NRO. NOTA DE DEBITO"),
+          QStringLiteral("R.I.F.")};
+}
+
+QString nombre_mes(const Estado& e, const QString& periodo) {
+  const auto fecha = store::Date::FromDtos((periodo + QStringLiteral("01")).toStdString());
+  if (periodo.trimmed().isEmpty() || !fecha || fecha->empty()) return el_mes(e, store::Date());
+  return el_mes(e, *fecha) + QLatin1Char('/') + QString::number(fecha->year());
+}
+
+bool coincide(const store::WorkArea& reten, const QString& filtro) {
+  std::string bytes;
+  const bool codificable = Bytes(reten, filtro, &bytes);
+  if (filtro.isEmpty()) return true;
+  return Contiene(Unidos(reten), reten.record().data(), codificable, bytes);
+}
+
+std::vector<Mes> meses(const Estado& e, store::WorkArea& reten, const QString& filtro) {
+  std::string bytes;
+  const bool codificable = Bytes(reten, filtro, &bytes);
+  const store::Expression unidos = Unidos(reten);
+  reten.ClearFilter();
+  reten.SetOrder("");
+  std::map<std::string, bool, std::greater<>> vistos;
+  bool sin_fecha = false;
+  for (bool ok = reten.GoTop(); ok; ok = reten.Skip(1)) {
+    if (!Contiene(unidos, reten.record().data(), codificable, bytes)) continue;
+    const store::Date fecha = reten.GetDate("FECHA");
+    if (fecha.empty())
+      sin_fecha = true;
+    else
+      vistos[fecha.Dtos().substr(0, 6)] = true;
+  }
+  reten.SetOrder("numero");
+  std::vector<Mes> out;
+  for (const auto& [periodo, _] : vistos) {
+    const QString p = QString::fromStdString(periodo);
+    out.push_back({p, nombre_mes(e, p)});
+  }
+  if (sin_fecha) out.push_back({QString(), nombre_mes(e, QString())});
+  return out;
+}
+
+std::vector<Fila> lineas_mes(const Estado& e, store::WorkArea& reten, const QString& periodo,
+                             const QString& filtro) {
+  std::string bytes;
+  const bool codificable = Bytes(reten, filtro, &bytes);
+  auto unidos = std::make_shared<store::Expression>(Unidos(reten));
+  auto mes = std::make_shared<store::Expression>(store::Expression::Compile(
+      "LEFT(DTOS(FECHA),6)", reten.table().fields(), reten.table().codepage()));
+  std::string clave = periodo.toStdString();
+  clave.resize(6, ' ');
+  reten.SetOrder("numero");
+  reten.SetFilter([=](const uint8_t* record) {
+    return mes->Evaluate(record).text == clave && Contiene(*unidos, record, codificable, bytes);
+  });
+  std::vector<Fila> out;
+  for (bool ok = reten.GoTop(); ok; ok = reten.Skip(1)) {
+    auto s = [&](const char* f) { return QString::fromStdString(reten.GetString(f)); };
+    auto m = [&](const char* f) { return transforma(e, reten.GetNumber(f), kMonto); };
+    Fila fila;
+    fila.registro = reten.Recno();
+    fila.columnas = {s("NUM_RET"),
+                     QString::number(reten.GetInt("LINEA")),
+                     Fecha(reten.GetDate("FECHA")),
+                     s("PROVEEDOR"),
+                     s("N_FACTURA"),
+                     Fecha(reten.GetDate("F_FACTURA")),
+                     s("C_FACTURA"),
+                     s("N_NCREDITO"),
+                     s("N_AFECTADA"),
+                     m("BASE"),
+                     Guardado(e, reten.GetNumber("ALICUOTA")),
+                     m("IVA"),
+                     m("S_CREDITO"),
+                     m("TOTAL"),
+                     transforma(e, reten.GetNumber("PORCEN"), kPorcentaje),
+                     m("RETENIDO"),
+                     s("NOMBRE"),
+                     s("N_COMPRA"),
+                     s("N_NDEBITO"),
+                     s("RIF")};
+    out.push_back(std::move(fila));
+  }
+  reten.GoTop();
+  return out;
+}
+
+}  // namespace ver_reten_datos
