@@ -1,0 +1,278 @@
+// Copying a folder's files whole: each file lands under a temporary name, is checked, and only
+// when every file has arrived do they take the place of the old ones.
+#include "backup/copia_archivos.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStorageInfo>
+#include <QStringList>
+#include <cstdio>
+
+#include "startup/estado.h"
+#include "store/decimal.h"
+#include "store/file.h"
+#include "store/table.h"
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+#ifdef Q_OS_WIN
+#include <io.h>
+#endif
+
+namespace backup {
+
+namespace {
+
+constexpr qint64 kTrozo = 1 << 20;
+
+QString temporal(const QString& destino, const QString& nombre) {
+  return destino + QLatin1Char('.') + nombre + QStringLiteral(".parcial");
+}
+
+void al_disco(QFile& f) {
+#ifdef Q_OS_UNIX
+  ::fsync(f.handle());
+#elif defined(Q_OS_WIN)
+  ::_commit(f.handle());
+#endif
+}
+
+bool reemplaza(const QString& desde, const QString& hacia) {
+#ifdef Q_OS_WIN
+  if (QFile::exists(hacia) && !QFile::remove(hacia)) return false;
+#endif
+  return std::rename(QFile::encodeName(desde).constData(), QFile::encodeName(hacia).constData()) ==
+         0;
+}
+
+Fallo fallo(const QString& archivo, const QString& motivo) { return Fallo{archivo, motivo, 0}; }
+
+QString con_detalle(const QString& motivo, const QString& detalle) {
+  return detalle.isEmpty() ? motivo : motivo + QStringLiteral(" (") + detalle + QLatin1Char(')');
+}
+
+// One file copied to its temporary name; the number of bytes, or the failure.
+std::optional<Fallo> copia_uno(const QString& origen, const QString& destino, const Archivo& a,
+                               qint64 bytes_pendientes) {
+  QFile entrada(origen + a.nombre);
+  if (!entrada.exists()) {
+    return fallo(a.nombre, QStringLiteral("EL ARCHIVO YA NO EXISTE EN LA CARPETA DE ORIGEN"));
+  }
+  if (!entrada.open(QIODevice::ReadOnly)) {
+    return fallo(a.nombre,
+                 con_detalle(QStringLiteral("NO SE PUEDE LEER EL ARCHIVO"), entrada.errorString()));
+  }
+  const QString ruta_temporal = temporal(destino, a.nombre);
+  QFile::remove(ruta_temporal);
+  QFile salida(ruta_temporal);
+  if (!salida.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+    return fallo(a.nombre, con_detalle(QStringLiteral("NO SE PUEDE ESCRIBIR EN LA CARPETA DESTINO"),
+                                       salida.errorString()));
+  }
+  auto falla_escritura = [&]() {
+    const bool lleno = salida.error() == QFileDevice::ResourceError ||
+                       QStorageInfo(destino).bytesAvailable() < bytes_pendientes;
+    Fallo f = lleno
+                  ? fallo(a.nombre, QStringLiteral("NO HAY ESPACIO SUFICIENTE EN EL DISCO DESTINO"))
+                  : fallo(a.nombre, con_detalle(QStringLiteral("NO SE PUDO ESCRIBIR LA COPIA"),
+                                                salida.errorString()));
+    salida.close();
+    QFile::remove(ruta_temporal);
+    return f;
+  };
+  qint64 copiados = 0;
+  for (;;) {
+    const QByteArray trozo = entrada.read(kTrozo);
+    if (trozo.isEmpty()) {
+      if (entrada.error() != QFileDevice::NoError) {
+        Fallo f = fallo(a.nombre, con_detalle(QStringLiteral("NO SE PUEDE LEER EL ARCHIVO"),
+                                              entrada.errorString()));
+        salida.close();
+        QFile::remove(ruta_temporal);
+        return f;
+      }
+      break;
+    }
+    if (salida.write(trozo) != trozo.size()) return falla_escritura();
+    copiados += trozo.size();
+  }
+  if (!salida.flush()) return falla_escritura();
+  al_disco(salida);
+  salida.close();
+  if (salida.error() != QFileDevice::NoError) return falla_escritura();
+  if (QFileInfo(ruta_temporal).size() != copiados || QFileInfo(entrada).size() != copiados) {
+    QFile::remove(ruta_temporal);
+    return fallo(a.nombre, QStringLiteral("LA COPIA NO TIENE EL TAMAÑO DEL ARCHIVO ORIGINAL"));
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<Archivo> lista_archivos(const QString& carpeta) {
+  std::vector<Archivo> lista;
+  const QFileInfoList entradas =
+      QDir(carpeta).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+  for (const QFileInfo& f : entradas) lista.push_back({f.fileName(), f.size()});
+  return lista;
+}
+
+qint64 total_bytes(const std::vector<Archivo>& archivos) {
+  qint64 total = 0;
+  for (const Archivo& a : archivos) total += a.bytes;
+  return total;
+}
+
+int porcentaje(qint64 hechos, qint64 total) {
+  if (total <= 0) return 100;
+  return static_cast<int>(qBound<qint64>(qint64{0}, hechos * 100 / total, qint64{100}));
+}
+
+std::optional<Fallo> copia_archivos(const QString& origen, const QString& destino,
+                                    const std::vector<Archivo>& archivos,
+                                    const std::function<void(const Avance&)>& antes,
+                                    const std::function<void(const Avance&)>& despues) {
+  Avance avance;
+  avance.total = static_cast<int>(archivos.size());
+  avance.bytes_total = total_bytes(archivos);
+  auto quita_temporales = [&](size_t desde) {
+    for (size_t i = desde; i < archivos.size(); ++i) {
+      QFile::remove(temporal(destino, archivos[i].nombre));
+    }
+  };
+  for (size_t i = 0; i < archivos.size(); ++i) {
+    avance.archivo = archivos[i].nombre;
+    if (antes) antes(avance);
+    if (auto f =
+            copia_uno(origen, destino, archivos[i], avance.bytes_total - avance.bytes_hechos)) {
+      quita_temporales(0);
+      return f;
+    }
+    avance.hechos = static_cast<int>(i) + 1;
+    avance.bytes_hechos += archivos[i].bytes;
+    if (despues) despues(avance);
+  }
+  for (size_t i = 0; i < archivos.size(); ++i) {
+    const QString& nombre = archivos[i].nombre;
+    if (!reemplaza(temporal(destino, nombre), destino + nombre)) {
+      quita_temporales(i);
+      return Fallo{nombre, QStringLiteral("NO SE PUDO REEMPLAZAR EL ARCHIVO EN EL DESTINO"),
+                   static_cast<int>(i)};
+    }
+  }
+  return std::nullopt;
+}
+
+bool es_respaldo(const QString& carpeta) {
+  return QFileInfo(QDir(carpeta).filePath(QStringLiteral("xcontrol.dbf"))).isFile();
+}
+
+std::optional<Fallo> verifica_respaldo(const QString& carpeta,
+                                       const std::vector<Archivo>& archivos) {
+  for (const Archivo& a : archivos) {
+    QFile f(QDir(carpeta).filePath(a.nombre));
+    if (!f.exists()) {
+      return fallo(a.nombre, QStringLiteral("EL ARCHIVO YA NO EXISTE EN LA CARPETA DE ORIGEN"));
+    }
+    if (!f.open(QIODevice::ReadOnly)) {
+      return fallo(a.nombre,
+                   con_detalle(QStringLiteral("NO SE PUEDE LEER EL ARCHIVO"), f.errorString()));
+    }
+  }
+  if (empresas_en(carpeta) < 0) {
+    return fallo(QStringLiteral("xcontrol.dbf"),
+                 QStringLiteral("LA TABLA DE EMPRESAS DEL RESPALDO NO SE PUEDE ABRIR"));
+  }
+  return std::nullopt;
+}
+
+int empresas_en(const QString& carpeta) {
+  try {
+    store::TableOpenOptions solo_lectura;
+    solo_lectura.writable = false;
+    solo_lectura.lock = store::LockMode::kShared;
+    auto t =
+        store::Table::Open(store::DefaultFileSystem(),
+                           QDir(carpeta).filePath(QStringLiteral("xcontrol.dbf")).toStdString(),
+                           solo_lectura, nullptr);
+    return static_cast<int>(t->record_count());
+  } catch (const std::exception&) {
+    return -1;
+  }
+}
+
+QString con_separador(const QString& carpeta) {
+  if (carpeta.isEmpty() || carpeta.endsWith(QLatin1Char('/')) ||
+      carpeta.endsWith(QLatin1Char('\\'))) {
+    return carpeta;
+  }
+  return carpeta + QLatin1Char('/');
+}
+
+QString carpeta_respaldo(const QString& elegida, store::Date hoy) {
+#ifdef Q_OS_WIN
+  const QString base = con_separador(elegida).toUpper();
+#else
+  const QString base = con_separador(elegida);
+#endif
+  return base + QStringLiteral("Resp_") + QString::fromStdString(hoy.Dtos()) + QLatin1Char('/');
+}
+
+QString en_pantalla(const QString& ruta) { return ruta.toUpper(); }
+
+QString carpeta_inicial() {
+#ifdef Q_OS_WIN
+  return QStringLiteral("c:\\");
+#else
+  return QDir::homePath();
+#endif
+}
+
+bool escribe_sello(const Estado& e, store::Date hoy) {
+  QSaveFile sello(en_programa(e, QStringLiteral("respaldo.ult")));
+  if (!sello.open(QIODevice::WriteOnly)) return false;
+  sello.write(QByteArray::fromStdString(hoy.Dtos()));
+  return sello.commit();
+}
+
+QString resumen(const QString& que, int archivos, qint64 bytes, const Estado& e) {
+  const store::Decimal kb =
+      store::Decimal::Divide(store::Decimal::FromInt(bytes), store::Decimal::FromInt(1024), 2);
+  return QStringList{QString(), QStringLiteral("*   ARCHIVOS %1: %2").arg(que).arg(archivos),
+                     QStringLiteral("*   ESPACIO UTILIZADO = ") +
+                         transforma(e, kb, e.xpic1).trimmed() + QStringLiteral(" Kb."),
+                     QString()}
+      .join(QLatin1Char('\r'));
+}
+
+}  // namespace backup
+
+#include "platform/platform.h"
+#include "startup/salida.h"
+#include "store/system/company_files.h"
+
+namespace backup {
+
+bool tablas_cerradas(Estado& e, Platform& p) {
+  cierra_todo(e);
+  store::Session& s = sesion(e);
+  if (s.IsOpen(e.alias_reten.toStdString()) || s.IsOpen(e.alias_fpago.toStdString()) ||
+      s.IsOpen(e.alias_provee.toStdString())) {
+    p.Message(QStringLiteral("LOS ARCHIVOS ESTAN EN USO, DEBE ESTAR EN LA VENTANA PRINCIPAL\r"
+                             "CIERRE LAS VENTAS EN USO E INTENTELO NUEVAMENTE"),
+              QStringLiteral("AVISO IMPORTANTE"), MessageIcon::kExclamation);
+    return false;
+  }
+  return true;
+}
+
+void aviso_fallo(Platform& p, const Fallo& f, const QString& consecuencia) {
+  p.Message(QStringLiteral("NO SE PUDO COPIAR EL ARCHIVO: ") + f.archivo + QLatin1Char('\r') +
+                f.motivo + QLatin1Char('\r') + consecuencia,
+            QStringLiteral("AVISO IMPORTANTE"), MessageIcon::kStop);
+}
+
+}  // namespace backup

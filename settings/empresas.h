@@ -1,0 +1,42 @@
+// Companies: creating one, listing them, choosing the current one and storing its data.
+#pragma once
+
+#include <QString>
+#include <utility>
+#include <vector>
+
+struct Estado;
+class Platform;
+
+namespace settings {
+
+struct DatosEmpresa {
+  QString rif;  // as shown in the RIF form, with its dashes
+  QString nombre;
+  QString direccion;
+  QString telefonos;
+  QString correo;
+};
+
+// The RIF with blanks trimmed, in upper case and without its dashes; empty for a RIF of dashes.
+QString rif_sin_guiones(const QString& rif);
+// Whether the creation form lacks what a company needs: a RIF beyond its dashes and a name.
+bool faltan_datos(const QString& rif, const QString& nombre);
+// "DEBE LLENAR CORRECTAMENTE TODA LA INFORMACION" for a creation form left incomplete.
+void aviso_faltan_datos(Platform& p);
+// Appends the company to xcontrol with the default rate 12 and percentage 75 and returns its
+// number. Texts longer than their fields are stored cut to the field. The company's own tables
+// are created the first time it is opened.
+int agrega_empresa(Estado& e, const DatosEmpresa& d);
+// Every company as (number, first 80 characters of its name), in record order.
+std::vector<std::pair<int, QString>> nombres_empresas(Estado& e);
+// Makes company n current: every table closed, then its tables (created where missing) opened.
+bool elige_empresa(Estado& e, Platform& p, int n);
+// The record of the current company (jnum_emp).
+DatosEmpresa lee_empresa(Estado& e);
+// Stores the data into the current company's record and reloads the company variables.
+void guarda_empresa(Estado& e, const DatosEmpresa& d);
+// The notice shown once a company has been stored.
+bool confirmado(Platform& p);
+
+}  // namespace settings

@@ -1,0 +1,110 @@
+// Settings of sistema and the data folder's pointer, as the parameters screen stores them.
+#include "settings/parametros_sistema.h"
+
+#include <QSaveFile>
+
+#include "settings/tabla_abierta.h"
+#include "startup/estado.h"
+#include "store/system/company_files.h"
+
+namespace settings {
+
+namespace {
+
+QString sin_blancos_finales(QString s) {
+  while (!s.isEmpty() && s.back().isSpace()) s.chop(1);
+  return s;
+}
+
+store::WorkArea& registro(TablaAbierta& s) {
+  if (!s->HasRecord()) s->GoTop();
+  if (!s->HasRecord()) s->AppendBlank();
+  return s.area();
+}
+
+}  // namespace
+
+void lee_parametros(Estado& e) {
+  TablaAbierta t(e, QStringLiteral("sistema"), 0);
+  store::WorkArea& s = registro(t);
+  e.swnavegador = s.GetLogical("NAVEGADOR");
+  e.swrefrescador = s.GetLogical("REFRESCA");
+  e.swpreguntapdf = s.GetLogical("PREPDF");
+  e.swseleimpre = s.GetLogical("SELEIMPRE");
+  e.web_rif = texto(s, "WEBRIF").trimmed();
+  e.web_txt = texto(s, "WEBTXT").trimmed();
+  e.la_impresora = texto(s, "IMPRESORA");
+}
+
+Parametros parametros_actuales(const Estado& e) {
+  Parametros p;
+  p.navegador = e.swnavegador;
+  p.refrescador = e.swrefrescador;
+  p.preguntapdf = e.swpreguntapdf;
+  p.seleimpre = e.swseleimpre;
+  p.web_rif = e.web_rif;
+  p.web_txt = e.web_txt;
+  p.impresora = e.la_impresora;
+  p.carpeta = e.zudat;
+  return p;
+}
+
+void acepta_parametros(Estado& e, const Parametros& p) {
+  e.swnavegador = p.navegador;
+  e.swrefrescador = p.refrescador;
+  e.swpreguntapdf = p.preguntapdf;
+  e.swseleimpre = p.seleimpre;
+  e.web_rif = p.web_rif.trimmed();
+  e.web_txt = p.web_txt.trimmed();
+  e.la_impresora = sin_blancos_finales(p.impresora);
+  cambiadatos(e, p.carpeta);
+}
+
+void parametros_originales(Estado& e, const QString& carpeta) {
+  // The default pages are installation settings; the variables may hold edited ones by now.
+  Estado instalacion;
+  instalacion.zubica = e.zubica;
+  lee_instalacion(instalacion);
+  e.swnavegador = true;
+  e.swrefrescador = true;
+  e.swpreguntapdf = true;
+  e.swseleimpre = true;
+  e.la_impresora.clear();
+  e.web_rif = instalacion.web_rif;
+  e.web_txt = instalacion.web_txt;
+  cambiadatos(e, carpeta);
+}
+
+bool cambiadatos(Estado& e, const QString& carpeta) {
+  {
+    TablaAbierta t(e, QStringLiteral("sistema"), 0);
+    store::WorkArea& s = registro(t);
+    s.ReplaceLogical("NAVEGADOR", e.swnavegador);
+    s.ReplaceLogical("REFRESCA", e.swrefrescador);
+    guarda_texto(s, "WEBRIF", e.web_rif);
+    guarda_texto(s, "WEBTXT", e.web_txt);
+    s.ReplaceLogical("PREPDF", e.swpreguntapdf);
+    s.ReplaceLogical("SELEIMPRE", e.swseleimpre);
+    guarda_texto(s, "IMPRESORA", e.la_impresora);
+  }
+  if (carpeta.isEmpty()) return true;
+  return escribe_ruta(e, carpeta);
+}
+
+QString con_separador(const QString& carpeta) {
+  if (carpeta.isEmpty() || carpeta.endsWith(QLatin1Char('/')) ||
+      carpeta.endsWith(QLatin1Char('\\'))) {
+    return carpeta;
+  }
+  return carpeta + QLatin1Char('/');
+}
+
+bool escribe_ruta(const Estado& e, const QString& carpeta) {
+  // Written aside and renamed, so that a failed write never leaves start-up a torn path.
+  QSaveFile ruta(en_programa(e, QStringLiteral("ruta.rtn")));
+  if (!ruta.open(QIODevice::WriteOnly)) return false;
+  ruta.write(con_separador(carpeta).toUtf8());
+  return ruta.commit();
+}
+
+}  // namespace settings

@@ -1,0 +1,33 @@
+// Tables opened for one task, and texts stored cut to their fields.
+#include "settings/tabla_abierta.h"
+
+#include "startup/estado.h"
+#include "store/system/company_files.h"
+
+namespace settings {
+
+TablaAbierta::TablaAbierta(Estado& e, const QString& nombre, int modo)
+    : e_(e), alias_(nombre.toStdString()) {
+  store::Session& s = sesion(e);
+  anterior_ = s.CurrentAlias();
+  abierta_aqui_ = !s.IsOpen(alias_);
+  area_ = &Abrirtabla(e, nombre, QString(), modo);
+}
+
+TablaAbierta::~TablaAbierta() {
+  // Every change was on the device when its Replace returned: a failing close loses nothing.
+  try {
+    store::Session& s = sesion(e_);
+    if (abierta_aqui_ && s.IsOpen(alias_)) s.Close(alias_);
+    if (!anterior_.empty() && s.IsOpen(anterior_)) s.Select(anterior_);
+  } catch (const std::exception&) {
+  }
+}
+
+void guarda_texto(store::WorkArea& area, const char* campo, const QString& texto) {
+  const int i = area.table().FieldIndex(campo);
+  const int ancho = i >= 0 ? area.table().field(i).length : texto.size();
+  area.ReplaceString(campo, texto.left(ancho).toStdString());
+}
+
+}  // namespace settings

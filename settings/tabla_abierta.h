@@ -1,0 +1,36 @@
+// A table opened for one task: reused when the program holds it open already, closed again at the
+// end only when the task was the one that opened it.
+#pragma once
+
+#include <QString>
+#include <string>
+
+#include "store/work_area.h"
+
+struct Estado;
+
+namespace settings {
+
+class TablaAbierta {
+ public:
+  // modo 0 opens exclusively, any other value shared (as Abrirtabla).
+  TablaAbierta(Estado& e, const QString& nombre, int modo = 0);
+  ~TablaAbierta();
+  TablaAbierta(const TablaAbierta&) = delete;
+  TablaAbierta& operator=(const TablaAbierta&) = delete;
+
+  store::WorkArea& area() { return *area_; }
+  store::WorkArea* operator->() { return area_; }
+
+ private:
+  Estado& e_;
+  std::string alias_;
+  std::string anterior_;  // the current alias before, made current again at the end
+  bool abierta_aqui_ = false;
+  store::WorkArea* area_ = nullptr;
+};
+
+// Replaces a character field with the text cut to the field's width.
+void guarda_texto(store::WorkArea& area, const char* campo, const QString& texto);
+
+}  // namespace settings

@@ -1,0 +1,200 @@
+// Whole-file copies for backup and restore: what is listed, that nothing counts as copied unless it
+// arrived whole, and that a failed copy leaves the destination as it was.
+#include "backup/copia_archivos.h"
+
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "startup/estado.h"
+#include "store/date.h"
+#include "store/system/schemas.h"
+#include "store/table.h"
+
+namespace {
+
+using backup::Archivo;
+
+void Escribe(const QString& ruta, const QByteArray& bytes) {
+  QFile f(ruta);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+QByteArray Lee(const QString& ruta) {
+  QFile f(ruta);
+  if (!f.open(QIODevice::ReadOnly)) return "<none>";
+  return f.readAll();
+}
+
+QStringList Nombres(const QString& carpeta) {
+  return QDir(carpeta).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+class CopiaTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    origen_ = dir_.filePath("origen/");
+    destino_ = dir_.filePath("destino/");
+    QDir().mkpath(origen_);
+    QDir().mkpath(destino_);
+  }
+  QTemporaryDir dir_;
+  QString origen_, destino_;
+};
+
+TEST_F(CopiaTest, ListsOnlyVisibleFilesDirectlyInTheFolderByName) {
+  Escribe(origen_ + "b.dbf", "bb");
+  Escribe(origen_ + "a.cdx", "a");
+  Escribe(origen_ + ".oculto", "x");
+  QDir().mkpath(origen_ + "sub");
+  Escribe(origen_ + "sub/c.dbf", "ccc");
+  const std::vector<Archivo> l = backup::lista_archivos(origen_);
+  ASSERT_EQ(l.size(), 2u);
+  EXPECT_EQ(l[0].nombre, "a.cdx");
+  EXPECT_EQ(l[0].bytes, 1);
+  EXPECT_EQ(l[1].nombre, "b.dbf");
+  EXPECT_EQ(backup::total_bytes(l), 3);
+}
+
+TEST(Porcentaje, InProportionToBytesAndCompleteForAnEmptyTotal) {
+  struct Caso {
+    qint64 hechos, total;
+    int esperado;
+  };
+  for (const Caso& c : {Caso{0, 1000, 0}, Caso{999, 1000, 99}, Caso{1000, 1000, 100},
+                        Caso{0, 0, 100}, Caso{5'000'000'000LL, 10'000'000'000LL, 50}}) {
+    EXPECT_EQ(backup::porcentaje(c.hechos, c.total), c.esperado) << c.hechos << "/" << c.total;
+  }
+}
+
+TEST_F(CopiaTest, CopiesEveryFileWholeOverwritingAndReportsProgressInOrder) {
+  Escribe(origen_ + "a.dbf", QByteArray(3 << 20, 'a'));  // more than one read
+  Escribe(origen_ + "b.dbf", "nuevo");
+  Escribe(destino_ + "b.dbf", "viejo y largo");
+  QStringList antes, despues;
+  const auto fallo = backup::copia_archivos(
+      origen_, destino_, backup::lista_archivos(origen_),
+      [&](const backup::Avance& a) { antes << QString("%1:%2").arg(a.archivo).arg(a.hechos); },
+      [&](const backup::Avance& a) {
+        despues << QString("%1/%2 %3")
+                       .arg(a.hechos)
+                       .arg(a.total)
+                       .arg(backup::porcentaje(a.bytes_hechos, a.bytes_total));
+      });
+  ASSERT_FALSE(fallo) << fallo->archivo.toStdString() << " " << fallo->motivo.toStdString();
+  EXPECT_EQ(antes, QStringList({"a.dbf:0", "b.dbf:1"}));
+  EXPECT_EQ(despues, QStringList({"1/2 99", "2/2 100"}));
+  EXPECT_EQ(Lee(destino_ + "a.dbf"), QByteArray(3 << 20, 'a'));
+  EXPECT_EQ(Lee(destino_ + "b.dbf"), "nuevo");
+  EXPECT_EQ(Nombres(destino_), QStringList({"a.dbf", "b.dbf"})) << "no temporary copy is left";
+}
+
+TEST_F(CopiaTest, AFileThatVanishesStopsTheCopyAndLeavesTheDestinationAsItWas) {
+  Escribe(origen_ + "a.dbf", "uno");
+  Escribe(origen_ + "b.dbf", "dos");
+  Escribe(destino_ + "a.dbf", "anterior");
+  const auto lista = backup::lista_archivos(origen_);
+  const auto fallo = backup::copia_archivos(origen_, destino_, lista,
+                                            [&](const backup::Avance& a) {
+                                              if (a.archivo == "b.dbf")
+                                                QFile::remove(origen_ + "b.dbf");
+                                            },
+                                            {});
+  ASSERT_TRUE(fallo);
+  EXPECT_EQ(fallo->archivo, "b.dbf");
+  EXPECT_EQ(fallo->motivo, "EL ARCHIVO YA NO EXISTE EN LA CARPETA DE ORIGEN");
+  EXPECT_EQ(fallo->reemplazados, 0);
+  EXPECT_EQ(Lee(destino_ + "a.dbf"), "anterior") << "a.dbf was copied but must not replace";
+  EXPECT_EQ(Nombres(destino_), QStringList({"a.dbf"}));
+}
+
+// A destination disk of 256 KiB (a tmpfs mounted for the test; needs root).
+class DiscoPequeno : public CopiaTest {
+ protected:
+  void SetUp() override {
+    CopiaTest::SetUp();
+    disco_ = dir_.filePath("disco");
+    QDir().mkpath(disco_);
+    if (::mount("tmpfs", disco_.toLocal8Bit().constData(), "tmpfs", 0, "size=256k") != 0) {
+      GTEST_SKIP() << "cannot mount a small tmpfs here (not root?)";
+    }
+    montado_ = true;
+  }
+  void TearDown() override {
+    if (montado_) ::umount(disco_.toLocal8Bit().constData());
+  }
+  QString disco_;
+  bool montado_ = false;
+};
+
+TEST_F(DiscoPequeno, AFullDiskNamesTheFileAndLeavesNoPartialCopy) {
+  Escribe(origen_ + "a.dbf", QByteArray(100 << 10, 'a'));
+  Escribe(origen_ + "b.dbf", QByteArray(400 << 10, 'b'));
+  Escribe(origen_ + "c.dbf", "c");
+  Escribe(disco_ + "/c.dbf", "anterior");
+  const auto fallo =
+      backup::copia_archivos(origen_, disco_ + "/", backup::lista_archivos(origen_), {}, {});
+  ASSERT_TRUE(fallo);
+  EXPECT_EQ(fallo->archivo, "b.dbf");
+  EXPECT_EQ(fallo->motivo, "NO HAY ESPACIO SUFICIENTE EN EL DISCO DESTINO");
+  EXPECT_EQ(Nombres(disco_), QStringList({"c.dbf"}));
+  EXPECT_EQ(Lee(disco_ + "/c.dbf"), "anterior");
+}
+
+TEST_F(CopiaTest, ABackupIsAFolderWithAnXcontrolTableThatOpens) {
+  EXPECT_FALSE(backup::es_respaldo(origen_));
+  Escribe(origen_ + "xcontrol.dbf", "no es una tabla");
+  EXPECT_TRUE(backup::es_respaldo(origen_));
+  auto malo = backup::verifica_respaldo(origen_, backup::lista_archivos(origen_));
+  ASSERT_TRUE(malo);
+  EXPECT_EQ(malo->archivo, "xcontrol.dbf");
+  EXPECT_EQ(backup::empresas_en(origen_), -1);
+
+  QFile::remove(origen_ + "xcontrol.dbf");
+  {
+    auto t = store::Table::Create(store::DefaultFileSystem(),
+                                  (origen_ + "xcontrol.dbf").toStdString(), esquema::xcontrol());
+    t->Append(t->BlankRecord().data());
+    t->Append(t->BlankRecord().data());
+  }
+  Escribe(origen_ + "r0001.dbf", "r");
+  const auto lista = backup::lista_archivos(origen_);
+  EXPECT_FALSE(backup::verifica_respaldo(origen_, lista));
+  EXPECT_EQ(backup::empresas_en(origen_), 2);
+  QFile::remove(origen_ + "r0001.dbf");
+  malo = backup::verifica_respaldo(origen_, lista);
+  ASSERT_TRUE(malo) << "a file listed but gone is found before anything is overwritten";
+  EXPECT_EQ(malo->archivo, "r0001.dbf");
+}
+
+TEST(CarpetaRespaldo, DatedFolderUnderTheChosenOneWithATrailingSeparator) {
+  const store::Date hoy = *store::Date::FromYmd(2019, 5, 21);
+  EXPECT_EQ(backup::carpeta_respaldo("/media/Usb", hoy), "/media/Usb/Resp_20190521/");
+  EXPECT_EQ(backup::carpeta_respaldo("/media/Usb/", hoy), "/media/Usb/Resp_20190521/");
+  EXPECT_EQ(backup::carpeta_inicial(), QDir::homePath());
+  EXPECT_EQ(backup::en_pantalla("/datos/x/"), "/DATOS/X/");
+}
+
+TEST(Sello, EightCharactersWithoutLineEnd) {
+  QTemporaryDir dir;
+  Estado e;
+  e.zubica = dir.path();
+  ASSERT_TRUE(backup::escribe_sello(e, *store::Date::FromYmd(2019, 5, 21)));
+  EXPECT_EQ(Lee(dir.filePath("respaldo.ult")), "20190521");
+}
+
+TEST(Resumen, CountAndKilobytesThroughTheAmountPicture) {
+  Estado e;
+  EXPECT_EQ(backup::resumen("RESPALDADOS", 12, 1'536'000, e),
+            "\r*   ARCHIVOS RESPALDADOS: 12\r*   ESPACIO UTILIZADO = 1.500,00 Kb.\r");
+  EXPECT_EQ(backup::resumen("RECUPERADOS", 0, 0, e),
+            "\r*   ARCHIVOS RECUPERADOS: 0\r*   ESPACIO UTILIZADO = 0,00 Kb.\r");
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+// Companies: creation appends with the default rate and percentage, the list follows record order,
+// choosing a company creates and opens its tables, and its data are stored cut to their fields.
+#include "settings/empresas.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "platform/scripted_platform.h"
+#include "startup/estado.h"
+#include "startup/salida.h"
+#include "store/system/company_files.h"
+#include "store/system/schemas.h"
+#include "store/system/table_setup.h"
+#include "store/table.h"
+
+namespace {
+
+using settings::DatosEmpresa;
+
+class EmpresasTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    ubica_carpetas(e_, dir_.path());
+    e_.clave_inicial = "secreta";
+    ASSERT_TRUE(ubica_archivo(e_, p_));
+  }
+  void TearDown() override { cierra_todo(e_); }
+
+  QTemporaryDir dir_;
+  ScriptedPlatform p_;
+  Estado e_;
+};
+
+TEST(RifSinGuiones, DashesAndBlanksAloneAreEmpty) {
+  struct Caso {
+    const char* rif;
+    const char* limpio;
+  };
+  for (const Caso& c : {Caso{"--", ""}, Caso{" -        - ", ""},
+                        Caso{"j-12345678-9", "J123456789"}, Caso{"J-1234    -", "J1234"}}) {
+    EXPECT_EQ(settings::rif_sin_guiones(c.rif), c.limpio) << c.rif;
+  }
+  EXPECT_TRUE(settings::faltan_datos("--", "EMPRESA"));
+  EXPECT_TRUE(settings::faltan_datos("J-12345678-9", "   "));
+  EXPECT_FALSE(settings::faltan_datos("J-12345678-9", "EMPRESA"));
+}
+
+TEST_F(EmpresasTest, FourthCompanyGetsItsSixTablesEmptyAndIndexedWhenFirstChosen) {
+  EXPECT_EQ(settings::agrega_empresa(e_, {"J-00000002-0", "SEGUNDA", "", {}, {}}), 2);
+  EXPECT_EQ(settings::agrega_empresa(e_, {"J-00000003-0", "TERCERA", "", {}, {}}), 3);
+  EXPECT_EQ(settings::agrega_empresa(e_, {"J-00000002-0", "CUARTA", "Calle 4", {}, {}}), 4)
+      << "the same RIF as another company is accepted";
+  EXPECT_TRUE(sesion(e_).Aliases().empty()) << "xcontrol is closed again";
+  for (const char* letra : {"r", "i", "p", "c", "f", "v"}) {
+    EXPECT_FALSE(QFileInfo::exists(e_.zudat + letra + "0004.dbf")) << "not before it is chosen";
+  }
+
+  ASSERT_TRUE(settings::elige_empresa(e_, p_, 4));
+  EXPECT_EQ(e_.jnum_emp, 4);
+  EXPECT_EQ(e_.archi_reten, "r0004");
+  EXPECT_EQ(e_.mi_empresa, "CUARTA");
+  EXPECT_EQ(e_.mi_alicuota, 12);
+  EXPECT_EQ(e_.mi_porcen, 75);
+  for (const char* alias : {"reten", "impu", "provee", "cliente", "fpago", "venta"}) {
+    store::WorkArea* a = sesion(e_).Find(alias);
+    ASSERT_NE(a, nullptr) << alias;
+    EXPECT_TRUE(QString::fromStdString(a->table().path()).endsWith("0004.dbf")) << alias;
+    EXPECT_EQ(a->table().record_count(), 0u) << alias;
+  }
+  EXPECT_EQ(sesion(e_).Get("reten").table().Tags().size(), esquema::tags_reten().size());
+  EXPECT_EQ(sesion(e_).Get("provee").table().Tags().size(), esquema::tags_provee().size());
+
+  const auto lista = settings::nombres_empresas(e_);
+  ASSERT_EQ(lista.size(), 4u);
+  EXPECT_EQ(lista[1], std::make_pair(2, QString("SEGUNDA")));
+  EXPECT_EQ(lista[3], std::make_pair(4, QString("CUARTA")));
+  EXPECT_TRUE(sesion(e_).IsOpen("xcontrol")) << "an xcontrol the company holds open stays open";
+}
+
+TEST_F(EmpresasTest, TextsLongerThanTheirFieldsAreStoredCut) {
+  const QString nombre(130, QChar('N'));
+  const QString direccion(250, QChar('D'));
+  const int n = settings::agrega_empresa(e_, {"J-12345678-9", nombre, direccion, {}, {}});
+  e_.jnum_emp = n;
+  const DatosEmpresa d = settings::lee_empresa(e_);
+  EXPECT_EQ(d.rif, "J-12345678-9");
+  EXPECT_EQ(d.nombre, nombre.left(100));
+  EXPECT_EQ(d.direccion, direccion.left(200));
+  EXPECT_EQ(settings::nombres_empresas(e_).back().second, nombre.left(80));
+}
+
+TEST_F(EmpresasTest, StoredDataReloadTheCompanyVariables) {
+  ASSERT_TRUE(datos(e_, p_, 1));
+  settings::guarda_empresa(
+      e_, {"G-20000000-1", "NUEVO NOMBRE", "Av. Principal", "0212-5550000", "no es un correo"});
+  EXPECT_EQ(e_.mi_empresa, "NUEVO NOMBRE");
+  EXPECT_EQ(e_.mi_rif.trimmed(), "G-20000000-1");
+  cierra_todo(e_);
+  const DatosEmpresa d = settings::lee_empresa(e_);
+  EXPECT_EQ(d.telefonos, "0212-5550000");
+  EXPECT_EQ(d.correo, "no es un correo");
+}
+
+TEST_F(EmpresasTest, ChoosingTheCurrentCompanyReopensItsTables) {
+  ASSERT_TRUE(datos(e_, p_, 1));
+  const QString nombre = e_.mi_empresa;
+  ASSERT_TRUE(settings::elige_empresa(e_, p_, 1));
+  EXPECT_EQ(e_.jnum_emp, 1);
+  EXPECT_EQ(e_.mi_empresa, nombre);
+  EXPECT_TRUE(sesion(e_).IsOpen("reten"));
+  EXPECT_EQ(sesion(e_).CurrentAlias(), "reten");
+}
+
+TEST(Confirmado, TheNoticeOfAStoredCompany) {
+  ScriptedPlatform p;
+  settings::confirmado(p);
+  ASSERT_EQ(p.messages().size(), 1u);
+  EXPECT_EQ(p.messages()[0].spec.title, "CONFIGURACION - Confirmación de datos");
+  EXPECT_EQ(p.messages()[0].spec.text,
+            "*** CONFIGURACION ALMACENADA CON EXITO ***\r\rPARA ASESORIA Y CONFIGURACION\r\r"
+            "Horario: Lunes a Viernes de 9 a.m. a 4 p.m.\r\rGracias por usar el sistema");
+  EXPECT_EQ(p.messages()[0].spec.buttons, MessageButtons::kOk);
+}
+
+}  // namespace
