@@ -6,10 +6,10 @@
 #include "platform/platform.h"
 #include "platform/qt_platform.h"
 #include "startup/aplicacion.h"
+#include "startup/entra1.h"
 #include "startup/errores.h"
 #include "startup/estado.h"
 #include "startup/salida.h"
-#include "startup/ventana_provisional.h"
 #include "store/error.h"
 #include "store/system/company_files.h"
 #include "store/system/table_setup.h"
@@ -64,8 +64,7 @@ int norvel(int argc, char** argv) {
   } catch (const std::exception& error) {
     errHandler(e, plataforma, datos_error(error, QStringLiteral("norvel")));
   }
-  // The entry sequence (entra1) takes this window's place.
-  VentanaProvisional ventana(e, plataforma);
-  ventana.showFullScreen();
+  entra1 fondo(e, plataforma);
+  fondo.showFullScreen();
   return app.exec();
 }

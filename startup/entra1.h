@@ -1,0 +1,38 @@
+// entra1: the full-screen backdrop over mifondo whose stage machine opens the splash, then the
+// login, then the main menu or the end of the program.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+class Timer;
+class inicio;
+struct Estado;
+class Platform;
+
+class entra1 : public QWidget {
+ public:
+  entra1(Estado& e, Platform& p, QWidget* parent = nullptr);
+  ~entra1() override;
+
+  // The screens of the sequence while they exist.
+  QWidget* splash() const { return splash_; }
+  QWidget* login() const { return login_; }
+  inicio* menu() const { return menu_.get(); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void tic();
+
+  Estado& e_;
+  Platform& p_;
+  std::unique_ptr<Timer> timer_;
+  QPointer<QWidget> splash_;
+  QPointer<QWidget> login_;
+  std::unique_ptr<inicio> menu_;
+  bool cerrado_ = false;
+};

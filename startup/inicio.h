@@ -1,0 +1,58 @@
+// inicio: the main menu, with the company, the user, the clock, the internet state, the backup
+// line and the daily backup reminder; shaded while another screen is in front.
+#pragma once
+
+#include <QWidget>
+#include <memory>
+
+class QLabel;
+class QPushButton;
+class Timer;
+class TeclasGlobales;
+struct Estado;
+class Platform;
+
+class inicio : public QWidget {
+ public:
+  // Sets the main menu's environment and reads the first company's data.
+  inicio(Estado& e, Platform& p, QWidget* parent = nullptr);
+  ~inicio() override;
+
+  // Shows it maximized in front of the other windows.
+  void muestra();
+
+  // The backup line: "Debe hacer Respaldo" or "Respaldado al: dd/mm/yyyy".
+  QString linea_respaldo();
+  bool sombreado() const;
+  bool reloj_activo() const;
+  TeclasGlobales* teclas() const { return teclas_; }
+
+ protected:
+  bool event(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void activa();
+  void desactiva();
+  void tic();
+  void recordatorio();
+  void pon_internet();
+
+  Estado& e_;
+  Platform& p_;
+  std::unique_ptr<Timer> reloj_timer_;
+  TeclasGlobales* teclas_ = nullptr;
+  QLabel* empresa_ = nullptr;
+  QLabel* usuario_ = nullptr;
+  QLabel* hora_ = nullptr;
+  QLabel* fecha_ = nullptr;
+  QLabel* internet_ = nullptr;
+  QLabel* respaldo_ = nullptr;
+  QWidget* sombra_ = nullptr;
+  QString sello_leido_;  // respaldo.ult as last read, so that a bad stamp is told only once
+  QString fecha_sello_;
+  bool sello_conocido_ = false;
+  bool avisando_ = false;
+};

@@ -1,0 +1,50 @@
+// What every screen shares: Esc and access keys on its buttons, the focus colour of fields,
+// accessible names from captions, and the program-wide F1 and F3 keys.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+
+class QAbstractButton;
+class QWidget;
+struct Estado;
+class Platform;
+
+// The access key of a caption: its leading letter or digit when the caption is a command of the
+// form "1. Retenciones I.V.A." or "A. Datos"; a null character otherwise.
+QChar tecla_de(const QString& caption);
+// Whether a caption names the Esc key ("(ESC) = Salir", "Cancelar (Esc)").
+bool nombra_esc(const QString& caption);
+
+// Makes a screen behave as every screen does: Esc clicks the visible button whose caption names
+// it; a command caption's access key clicks it with Alt always, and alone while no text field has
+// the focus; fields take the caption of their label (its buddy) as accessible name, as buttons
+// and labels have their own text. Call it once the screen's widgets exist.
+void prepara_pantalla(QWidget* ventana);
+
+// The field shows micolor(1) while it has the focus and white once it is left.
+void colorea_foco(QWidget* campo);
+
+// F1 (help) and F3 (calculator) on every screen, from the main menu's first showing on. Each key
+// does nothing while its own screen is already open.
+class TeclasGlobales : public QObject {
+ public:
+  TeclasGlobales(Estado& e, Platform& p, QObject* parent = nullptr);
+  ~TeclasGlobales() override;
+
+  // What the keys open; each runs until its screen closes. Tests replace them.
+  std::function<void(QWidget* desde)> ayuda;
+  std::function<void(QWidget* desde)> calculadora;
+
+  bool ayuda_abierta() const { return en_ayuda_; }
+  bool calculadora_abierta() const { return en_calculadora_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  bool en_ayuda_ = false;
+  bool en_calculadora_ = false;
+};

@@ -1,0 +1,25 @@
+// The entry points of screens that other parts of the program provide, until they do.
+#include "startup/pantallas.h"
+
+#include "platform/platform.h"
+#include "settings/usuarios.h"
+#include "startup/estado.h"
+
+void aun_no_disponible(Estado& e, Platform& p) {
+  p.Message(QStringLiteral("Esta función aún no está disponible."), e.c_aviso1,
+            MessageIcon::kInformation);
+}
+
+void abre_reten(Estado& e, Platform& p, QWidget*) { aun_no_disponible(e, p); }
+
+void abre_opciones(Estado& e, Platform& p, QWidget*) { aun_no_disponible(e, p); }
+
+void abre_sel_empresa(Estado& e, Platform& p, QWidget*) { aun_no_disponible(e, p); }
+
+void abre_usuarios(Estado& e, Platform& p, QWidget* parent) {
+  usuarios pantalla(e, p, parent);
+  pantalla.exec();
+}
+
+// Weak, so that the help viewer's definition replaces it when it is linked in.
+[[gnu::weak]] void abre_ayuda(Estado&, Platform&, const QString&, QWidget*) {}

@@ -1,0 +1,24 @@
+// Entry points of the screens that the main menu and the F1 key open; each runs its screen to the
+// end before it returns.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+struct Estado;
+class Platform;
+
+// "1. Retenciones I.V.A.": the withholding entry form.
+void abre_reten(Estado& e, Platform& p, QWidget* parent);
+// "2. Opciones del Sistema": the options screen.
+void abre_opciones(Estado& e, Platform& p, QWidget* parent);
+// "3. Selecciona Empresa": the company selection.
+void abre_sel_empresa(Estado& e, Platform& p, QWidget* parent);
+// The users screen of the options screen's "D. Usuarios".
+void abre_usuarios(Estado& e, Platform& p, QWidget* parent);
+// The help viewer at the anchor (its top when empty), opened by F1. Until the help viewer is part
+// of the program this default opens nothing; the viewer's own definition takes its place.
+void abre_ayuda(Estado& e, Platform& p, const QString& ancla, QWidget* parent);
+
+// What an entry point shows while its screen is not part of the program yet.
+void aun_no_disponible(Estado& e, Platform& p);
