@@ -1,0 +1,108 @@
+// The version check: download of version.txt with libcurl and the comparison of stamps.
+#include "support/actualizacion.h"
+
+#include <curl/curl.h>
+
+#include <QFile>
+#include <QSaveFile>
+#include <memory>
+
+#include "startup/estado.h"
+
+namespace support {
+
+namespace {
+
+struct LiberaCurl {
+  void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+
+size_t Escribe(char* datos, size_t tam, size_t n, void* usuario) {
+  auto* archivo = static_cast<QSaveFile*>(usuario);
+  const qint64 k = static_cast<qint64>(tam * n);
+  return archivo->write(datos, k) == k ? tam * n : 0;
+}
+
+QString SinBlancosFinales(QString texto) {
+  qsizetype n = texto.size();
+  while (n > 0 && texto[n - 1] == QLatin1Char(' ')) --n;
+  texto.truncate(n);
+  return texto;
+}
+
+}  // namespace
+
+bool descarga(const QString& direccion, const QString& destino, QString* error,
+              const QString& autoridades, long limite_segundos) {
+  QSaveFile archivo(destino);
+  if (!archivo.open(QIODevice::WriteOnly)) {
+    if (error) *error = archivo.errorString();
+    return false;
+  }
+  std::unique_ptr<CURL, LiberaCurl> curl(curl_easy_init());
+  if (!curl) {
+    archivo.cancelWriting();
+    if (error) *error = QString::fromUtf8(curl_easy_strerror(CURLE_FAILED_INIT));
+    return false;
+  }
+  char texto_error[CURL_ERROR_SIZE] = {};
+  const QByteArray url = direccion.trimmed().toUtf8();
+  const QByteArray ca = autoridades.toUtf8();
+  CURL* c = curl.get();
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, texto_error);
+  curl_easy_setopt(c, CURLOPT_URL, url.constData());
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  // File-sharing services answer with redirections; none may leave TLS.
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
+  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!ca.isEmpty()) curl_easy_setopt(c, CURLOPT_CAINFO, ca.constData());
+  curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, std::min(20L, limite_segundos));
+  curl_easy_setopt(c, CURLOPT_TIMEOUT, limite_segundos);
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Escribe);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &archivo);
+  const CURLcode rc = curl_easy_perform(c);
+  if (rc != CURLE_OK) {
+    archivo.cancelWriting();
+    if (error) {
+      *error = texto_error[0] ? QString::fromUtf8(texto_error)
+                              : QString::fromUtf8(curl_easy_strerror(rc));
+    }
+    return false;
+  }
+  if (!archivo.commit()) {
+    if (error) *error = archivo.errorString();
+    return false;
+  }
+  return true;
+}
+
+QString compara_actualizado(const QByteArray& publicado, const QString& mi_actualizado) {
+  if (SinBlancosFinales(QString::fromUtf8(publicado)) != SinBlancosFinales(mi_actualizado)) {
+    return QStringLiteral(
+        "Existe una nueva versión del Sistema, puede acceder a la página del sistema y "
+        "descargarla");
+  }
+  return QStringLiteral("Su Sistema esta actualizado, verifique la información regularmente");
+}
+
+QString verifica_actual(Estado& e, const QString& autoridades) {
+  const QString local = en_programa(e, QStringLiteral("actual.txt"));
+  if (e.c_ar_version.trimmed().isEmpty() ||
+      !descarga(e.c_ar_version, local, nullptr, autoridades)) {
+    return QStringLiteral(
+        "Ocurrió un problema con el servidor Web, por favor verifique su conexión a Internet");
+  }
+  QFile f(local);
+  if (!f.open(QIODevice::ReadOnly)) {
+    return QStringLiteral(
+        "Ocurrió un problema con el servidor Web, por favor verifique su conexión a Internet");
+  }
+  return compara_actualizado(f.readAll(), e.mi_actualizado);
+}
+
+}  // namespace support
