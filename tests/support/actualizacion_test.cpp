@@ -1,0 +1,111 @@
+// The version check against version.txt served over HTTPS on the loopback address.
+#include "support/actualizacion.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "startup/estado.h"
+#include "tests/support/support/servidor_prueba.h"
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace support {
+namespace {
+
+const QString kActualizado =
+    QStringLiteral("Su Sistema esta actualizado, verifique la información regularmente");
+const QString kNueva = QStringLiteral(
+    "Existe una nueva versión del Sistema, puede acceder a la página del sistema y descargarla");
+const QString kProblema = QStringLiteral(
+    "Ocurrió un problema con el servidor Web, por favor verifique su conexión a Internet");
+
+TEST(ComparaActualizado, EqualityWithTrailingBlanksAside) {
+  struct Case {
+    QByteArray publicado;
+    QString mio;
+    QString esperado;
+  };
+  const Case cases[] = {
+      {"21.05.2019 - 05:13 p.m.", "21.05.2019 - 05:13 p.m.", kActualizado},
+      {"21.05.2019 - 05:13 p.m.   ", "21.05.2019 - 05:13 p.m.", kActualizado},
+      {"21.05.2019 - 05:13 p.m.", "21.05.2019 - 05:13 p.m.  ", kActualizado},
+      {"21.05.2019 - 05:13 p.m.\n", "21.05.2019 - 05:13 p.m.", kNueva},
+      {"21.05.2019 - 05:13 p.m.\r\n", "21.05.2019 - 05:13 p.m.", kNueva},
+      {" 21.05.2019 - 05:13 p.m.", "21.05.2019 - 05:13 p.m.", kNueva},
+      {"01.01.2018 - 09:00 a.m.", "21.05.2019 - 05:13 p.m.", kNueva},  // older counts too
+      {"21.05.2019 - 05:13 P.M.", "21.05.2019 - 05:13 p.m.", kNueva},
+      {"", "21.05.2019 - 05:13 p.m.", kNueva},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(compara_actualizado(c.publicado, c.mio), c.esperado) << c.publicado.toStdString();
+  }
+}
+
+class VerificaActual : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(servidor_.IniciaHttps());
+    ASSERT_TRUE(programa_.isValid());
+    e_.zubica = programa_.path();
+    e_.c_ar_version = QString("https://localhost:%1/version.txt").arg(servidor_.puerto());
+  }
+  QByteArray Local() const {
+    QFile f(QDir(programa_.path()).filePath("actual.txt"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(no existe)");
+  }
+  void PonLocal(const QByteArray& contenido) const {
+    QFile f(QDir(programa_.path()).filePath("actual.txt"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(contenido);
+  }
+  QStringList Archivos() const { return QDir(programa_.path()).entryList(QDir::Files); }
+
+  ServidorPrueba servidor_;
+  QTemporaryDir programa_;
+  Estado e_;
+};
+
+TEST_F(VerificaActual, ThreeOutcomes) {
+  struct Case {
+    QByteArray publicado;
+    QString esperado;
+  };
+  const Case cases[] = {
+      {"21.05.2019 - 05:13 p.m.", kActualizado},
+      {"21.05.2019 - 05:13 p.m.  ", kActualizado},
+      {"21.05.2019 - 05:13 p.m.\n", kNueva},
+      {"22.06.2020 - 10:01 a.m.", kNueva},
+  };
+  for (const Case& c : cases) {
+    servidor_.Publica("version.txt", c.publicado);
+    EXPECT_EQ(verifica_actual(e_, servidor_.autoridad()), c.esperado) << c.publicado.toStdString();
+    EXPECT_EQ(Local(), c.publicado);
+  }
+  EXPECT_EQ(Archivos(), QStringList{"actual.txt"});
+}
+
+TEST_F(VerificaActual, FailedDownloadLeavesThePreviousCopy) {
+  PonLocal("21.05.2019 - 05:13 p.m.");
+  // Not published (404), a server whose certificate is not trusted, nothing listening, no address.
+  EXPECT_EQ(verifica_actual(e_, servidor_.autoridad()), kProblema);
+  servidor_.Publica("version.txt", "22.06.2020 - 10:01 a.m.");
+  EXPECT_EQ(verifica_actual(e_), kProblema);
+  e_.c_ar_version = QString("https://localhost:%1/version.txt").arg(PuertoCerrado());
+  EXPECT_EQ(verifica_actual(e_, servidor_.autoridad()), kProblema);
+  e_.c_ar_version.clear();
+  EXPECT_EQ(verifica_actual(e_, servidor_.autoridad()), kProblema);
+  EXPECT_EQ(Local(), "21.05.2019 - 05:13 p.m.");
+  EXPECT_EQ(Archivos(), QStringList{"actual.txt"});
+}
+
+TEST_F(VerificaActual, FailedFirstDownloadLeavesNoFile) {
+  e_.c_ar_version = QString("https://localhost:%1/no-publicado.txt").arg(servidor_.puerto());
+  EXPECT_EQ(verifica_actual(e_, servidor_.autoridad()), kProblema);
+  EXPECT_TRUE(Archivos().isEmpty());
+}
+
+}  // namespace
+}  // namespace support
