@@ -30,6 +30,10 @@ Decimal por_ciento(Decimal monto, Decimal porcentaje) {
 
 Decimal diferencia(const Linea& l) { return l.total - l.s_credito - l.base - l.iva; }
 
+QString texto_diferencia(const Estado& e, const Linea& l) {
+  return transforma(e, diferencia(l), QStringLiteral("99,999.99"));
+}
+
 QString rif_sin_guiones(const QString& proveedor) {
   QString rif = proveedor;
   rif.remove(QLatin1Char('-'));

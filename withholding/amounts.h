@@ -15,6 +15,8 @@ class Platform;
 store::Decimal por_ciento(store::Decimal monto, store::Decimal porcentaje);
 // total − s_credito − base − iva: 0.00 on every line whose amounts the system derived.
 store::Decimal diferencia(const Linea& l);
+// The difference as the box "Diferencia:" shows it, with the picture 99,999.99.
+QString texto_diferencia(const Estado& e, const Linea& l);
 // The RIF as typed without its hyphens and without blanks around it.
 QString rif_sin_guiones(const QString& proveedor);
 

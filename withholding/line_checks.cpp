@@ -6,6 +6,9 @@
 #include "platform/platform.h"
 #include "startup/estado.h"
 #include "startup/rutinas.h"
+#include "store/session.h"
+#include "store/system/company_files.h"
+#include "store/work_area.h"
 #include "withholding/amounts.h"
 #include "withholding/vat_rate.h"
 
@@ -256,4 +259,17 @@ Decimal clic_alicuota(Decimal actual, const std::array<Decimal, 3>& v_iva) {
   for (int i = 0; i < 3; ++i)
     if (actual == v_iva[i]) hallada = i;
   return v_iva[(hallada + 1) % 3];
+}
+
+bool busca_error(Estado& e) {
+  store::WorkArea& r = sesion(e).Get(e.alias_reten.toStdString());
+  for (bool ok = r.GoTop(); ok; ok = r.Skip(1)) {
+    if (r.GetNumber("ERRORES") > Decimal()) return true;
+  }
+  r.GoBottom();
+  return false;
+}
+
+std::array<Decimal, 3> tasas_de(Estado& e, store::Date fecha) {
+  return {eliva(e, fecha, 1), eliva(e, fecha, 2), eliva(e, fecha, 3)};
 }

@@ -84,6 +84,13 @@ struct SalidaCampo {
 // The check of the field, over the values the form shows.
 SalidaCampo al_salir(Estado& e, Platform& p, CampoLinea campo, const Linea& pantalla);
 
+// "Errores": from the first line of the order in force, the first whose stored count is above 0;
+// the last line when there is none. Returns whether a line with errors was found.
+bool busca_error(Estado& e);
+
+// The three rates in force on the date, as the form keeps them for the click on the rate (v_iva).
+std::array<store::Decimal, 3> tasas_de(Estado& e, store::Date fecha);
+
 // The two valid withholding percentages.
 inline const std::array<store::Decimal, 2> kPorcentajes{store::Decimal::FromInt(75),
                                                         store::Decimal::FromInt(100)};

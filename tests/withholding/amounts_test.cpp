@@ -96,8 +96,15 @@ TEST(AmountsTest, RifLosesHyphensAndBlanksAndDifferenceOfDerivedAmountsIsZero) {
   l.s_credito = N("3.00");
   l.total = N("1123.06");
   EXPECT_TRUE(diferencia(l).IsZero());
+  Estado e;
+  e.entorno.punto = '.';
+  e.entorno.separador = ',';
+  EXPECT_EQ(texto_diferencia(e, l), "     0.00");
   l.total = N("1123.00");
   EXPECT_EQ(diferencia(l).ToString(2), "-0.06");
+  EXPECT_EQ(texto_diferencia(e, l), "    -0.06");
+  l.total = N("2123.06");
+  EXPECT_EQ(texto_diferencia(e, l), " 1,000.00");
 }
 
 class SaveTest : public fixture::RegisterTest {
@@ -148,12 +155,30 @@ TEST_F(SaveTest, StoresTypedAndDerivedFieldsWithTheCount) {
 TEST_F(SaveTest, SupplierAtHundredKeepsItsLinesAtHundred) {
   AddSupplier("J-1", "PROVEEDOR UNO, C.A.", 100);
   e_.mi_porcen = 75;
-  Linea s = Save(Typed("J-1", 75));
+  Linea screen = Typed("J-1", e_.mi_porcen);
+  // Leaving the RIF brings the supplier's name and percentage; a click then offers 75.
+  SalidaCampo rif = al_salir(e_, p_, CampoLinea::kProveedor, screen);
+  ASSERT_TRUE(rif.porcen.has_value());
+  EXPECT_EQ(*rif.porcen, Decimal::FromInt(100));
+  EXPECT_EQ(rif.nombre, "PROVEEDOR UNO, C.A.");
+  screen.porcen = clic_porcentaje(*rif.porcen);
+  EXPECT_EQ(screen.porcen, Decimal::FromInt(75));
+  Linea s = Save(screen);
   EXPECT_EQ(reten().GetNumber("PORCEN"), Decimal::FromInt(100));
   EXPECT_EQ(s.retenido, s.iva) << "100 % of the tax";
   EXPECT_EQ(reten().GetNumber("RETENIDO").ToString(2), "120.01");
   EXPECT_EQ(SupplierPercentage("J-1"), 100);
   EXPECT_TRUE(p_.transients().empty());
+}
+
+TEST_F(SaveTest, ZeroBaseOnAFiscalLineIsSavedAndCounted) {
+  Linea typed = Typed("J-1", 75);
+  typed.base = Decimal();
+  Linea s = Save(typed);
+  EXPECT_EQ(s.errores, 1);
+  EXPECT_EQ(letras_error(reten()), "E");
+  EXPECT_TRUE(s.iva.IsZero());
+  EXPECT_TRUE(s.total.IsZero());
 }
 
 TEST_F(SaveTest, HigherLineRaisesTheSupplierWithItsNotice) {

@@ -128,7 +128,8 @@ TEST(ScreenCheckTest, StatusTextColourAndHelpAndPaintedFields) {
       {CampoLinea::kBase, false},    {CampoLinea::kNFactura, false}, {CampoLinea::kNCompra, false},
   };
   for (auto [campo, error] : painted) {
-    EXPECT_EQ(two.color(campo), error ? kColorError : kColorNormal) << nombre_campo(campo).toStdString();
+    EXPECT_EQ(two.color(campo), error ? kColorError : kColorNormal)
+        << nombre_campo(campo).toStdString();
   }
 
   RevisionPantalla none = revision_pantalla(Linea(), false);
@@ -368,6 +369,38 @@ TEST_F(FieldCheckTest, LeavingTheRifLooksTheSupplierUp) {
   s = al_salir(e_, p_, CampoLinea::kProveedor, l);
   EXPECT_TRUE(s.sale);
   EXPECT_FALSE(s.nombre.has_value());
+}
+
+TEST_F(FieldCheckTest, ErroresFindsTheFirstStoredCountInTheOrderInForce) {
+  store::WorkArea& r = reten();
+  // Record order differs from voucher order on purpose.
+  const std::pair<const char*, int> lines[] = {
+      {"00000004", 3}, {"00000001", 0}, {"00000003", 2}, {"00000002", 0}};
+  for (auto [num, errores] : lines) {
+    AddLine(num, 1);
+    r.ReplaceNumber("ERRORES", Decimal::FromInt(errores));
+  }
+  r.SetOrder("num_ret");
+  for (int repeat = 0; repeat < 2; ++repeat) {
+    EXPECT_TRUE(busca_error(e_));
+    EXPECT_EQ(r.GetString("NUM_RET"), "00000003");
+  }
+  r.SetOrder("");
+  EXPECT_TRUE(busca_error(e_));
+  EXPECT_EQ(r.GetString("NUM_RET"), "00000004");
+  // Once mended, none is left: the last line is shown.
+  for (bool ok = r.GoTop(); ok; ok = r.Skip(1)) r.ReplaceNumber("ERRORES", Decimal());
+  r.SetOrder("num_ret");
+  EXPECT_FALSE(busca_error(e_));
+  EXPECT_EQ(r.GetString("NUM_RET"), "00000004");
+}
+
+TEST_F(FieldCheckTest, TodaysRatesForTheClick) {
+  AddRate(D(2016, 9, 1), 16, 8, 0);
+  std::array<Decimal, 3> want{Decimal::FromInt(16), Decimal::FromInt(8), Decimal()};
+  EXPECT_EQ(tasas_de(e_, D(2019, 5, 21)), want);
+  want[0] = Decimal::FromInt(12);
+  EXPECT_EQ(tasas_de(e_, D(2016, 8, 31)), want);
 }
 
 TEST_F(FieldCheckTest, ScreenAndStoredRulesDifferOnlyInTheValidPercentages) {
