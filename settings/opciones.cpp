@@ -1,0 +1,93 @@
+// The options screen: company, data and system commands under their headings, each with its
+// access letter, and the security password before the guarded ones.
+#include "settings/opciones.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "settings/pantallas_admin.h"
+#include "settings/permiso.h"
+#include "settings/ventana.h"
+#include "startup/pantallas.h"
+#include "store/system/rebuild.h"
+
+namespace settings {
+
+opciones::opciones(Estado& e, Platform& p, QWidget* parent) : QDialog(parent), e_(e), p_(p) {
+  setObjectName("opciones");
+  ventana_sin_cierre(this, QStringLiteral("OPCIONES Y PARAMETROS DEL SISTEMA"));
+
+  auto* rejilla = new QGridLayout;
+  rejilla->setHorizontalSpacing(18);
+  rejilla->setVerticalSpacing(8);
+  const QString titulos[] = {QStringLiteral("EMPRESA"), QStringLiteral("DATOS"),
+                             QStringLiteral("SISTEMA")};
+  for (int c = 0; c < 3; ++c) rejilla->addWidget(encabezado(titulos[c], this, 12), 0, c);
+  auto pon = [&](QPushButton* b, int fila, int columna) {
+    b->setMinimumSize(180, 40);
+    rejilla->addWidget(b, fila, columna);
+  };
+  QWidget* w = this;
+  pon(Agrega(QStringLiteral("A. Datos"), 'A', "datos", [this, w] { datos_emp(e_, p_, w); }), 1, 0);
+  pon(Agrega(QStringLiteral("B. CREAR"), 'B', "crear", [this, w] { crear_empresa(e_, p_, w); }), 2,
+      0);
+  pon(Agrega(QStringLiteral("D. Usuarios"), 'D', "usuarios",
+             [this, w] { ::abre_usuarios(e_, p_, w); }),
+      3, 0);
+  pon(Agrega(QStringLiteral("E. Organizar"), 'E', "organizar",
+             [this, w] { abre_organiza(e_, p_, w); }),
+      1, 1);
+  pon(Agrega(QStringLiteral("F. Reconstruir"), 'F', "reconstruir", [this] { reconstruir(e_, p_); }),
+      2, 1);
+  pon(Agrega(QStringLiteral("G. Respaldar"), 'G', "respaldar",
+             [this, w] { abre_respaldar(e_, p_, w); }),
+      3, 1);
+  pon(Agrega(QStringLiteral("H. Recuperar"), 'H', "recuperar",
+             [this, w] { abre_recuperar(e_, p_, w); }),
+      4, 1);
+  pon(Agrega(QStringLiteral("Información"), 'I', "informacion",
+             [this, w] { abre_informacion(e_, p_, w); }),
+      1, 2);
+  pon(Agrega(QStringLiteral("J. Contacto"), 'J', "contacto",
+             [this, w] { abre_contacto_soporte(e_, p_, w); }),
+      2, 2);
+  pon(Agrega(QStringLiteral("K. Parámetros"), 'K', "parametros",
+             [this, w] { settings::parametros(e_, p_, w); }),
+      3, 2);
+  pon(Agrega(QStringLiteral("L. Clave"), 'L', "clave", [this] { crear_permiso(e_, p_); }), 4, 2);
+
+  auto* regresa = boton(QStringLiteral("(ESC)  = Regresa   "), this, "regresa");
+  botones_[regresa->text()] = regresa;
+  regresa->setMinimumSize(180, 40);
+  connect(regresa, &QPushButton::clicked, this, &QDialog::reject);
+
+  auto* todo = new QVBoxLayout(this);
+  todo->setContentsMargins(24, 18, 24, 18);
+  todo->addWidget(encabezado(QStringLiteral("OPCIONES Y PARAMETROS DEL SISTEMA"), this, 14));
+  todo->addSpacing(10);
+  todo->addLayout(rejilla);
+  todo->addSpacing(14);
+  todo->addWidget(regresa, 0, Qt::AlignRight);
+}
+
+QPushButton* opciones::Agrega(const QString& caption, QChar acceso, const char* nombre,
+                              std::function<void()> orden) {
+  QPushButton* b = boton(caption, this, nombre, acceso);
+  botones_[caption] = b;
+  connect(b, &QPushButton::clicked, this, [orden = std::move(orden)] { orden(); });
+  return b;
+}
+
+QPushButton* opciones::Boton(const QString& caption) const {
+  auto it = botones_.find(caption);
+  return it == botones_.end() ? nullptr : it->second;
+}
+
+void opciones::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  centra(this);
+}
+
+}  // namespace settings

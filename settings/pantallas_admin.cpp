@@ -1,0 +1,66 @@
+// The administration commands: the security password where it guards them, then their screens.
+#include "settings/pantallas_admin.h"
+
+#include "backup/recuperar.h"
+#include "backup/respaldar.h"
+#include "settings/crear_empresa.h"
+#include "settings/opciones.h"
+#include "settings/parametros.h"
+#include "settings/permiso.h"
+#include "settings/seguro.h"
+#include "settings/sel_empresa.h"
+#include "startup/pantallas.h"
+#include "startup/rutinas.h"
+#include "store/system/organiza.h"
+
+namespace settings {
+
+void abre_opciones(Estado& e, Platform& p, QWidget* parent) {
+  opciones pantalla(e, p, parent);
+  pantalla.exec();
+}
+
+void abre_sel_empresa(Estado& e, Platform& p, QWidget* parent) {
+  sel_empresa pantalla(e, p, parent);
+  pantalla.exec();
+}
+
+void datos_emp(Estado& e, Platform& p, QWidget* parent) {
+  contacto(p);
+  if (!permiso(e, p)) return;
+  seguro pantalla(e, p, parent);
+  pantalla.exec();
+}
+
+void crear_empresa(Estado& e, Platform& p, QWidget* parent) {
+  if (!permiso(e, p)) return;
+  class crear_empresa pantalla(e, p, parent);
+  pantalla.exec();
+}
+
+void parametros(Estado& e, Platform& p, QWidget* parent) {
+  if (!permiso(e, p)) return;
+  class parametros pantalla(e, p, parent);
+  pantalla.exec();
+}
+
+void abre_organiza(Estado& e, Platform& p, QWidget* parent) {
+  mantenimiento::organiza pantalla(e, p, parent);
+  pantalla.exec();
+}
+
+void abre_respaldar(Estado& e, Platform& p, QWidget* parent) {
+  backup::respaldar pantalla(e, p, parent);
+  pantalla.exec();
+}
+
+void abre_recuperar(Estado& e, Platform& p, QWidget* parent) {
+  backup::recuperar pantalla(e, p, parent);
+  pantalla.exec();
+}
+
+void abre_informacion(Estado& e, Platform& p, QWidget*) { aun_no_disponible(e, p); }
+
+void abre_contacto_soporte(Estado& e, Platform& p, QWidget*) { aun_no_disponible(e, p); }
+
+}  // namespace settings

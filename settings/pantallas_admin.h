@@ -1,0 +1,30 @@
+// Entry points of the administration screens: each runs its screen or command to the end before
+// it returns. The main menu's "2. Opciones del Sistema" and "3. Selecciona Empresa" call the first
+// two; the options screen calls the rest.
+#pragma once
+
+class QWidget;
+struct Estado;
+class Platform;
+
+namespace settings {
+
+// The options screen.
+void abre_opciones(Estado& e, Platform& p, QWidget* parent);
+// The company selection; the chosen company is current when it returns.
+void abre_sel_empresa(Estado& e, Platform& p, QWidget* parent);
+// "A. Datos": the contact notice, the security password, then the company-data form.
+void datos_emp(Estado& e, Platform& p, QWidget* parent);
+// "B. CREAR": the security password, then the company creation form.
+void crear_empresa(Estado& e, Platform& p, QWidget* parent);
+// "K. Parámetros": the security password, then the parameters screen.
+void parametros(Estado& e, Platform& p, QWidget* parent);
+// "E. Organizar", "G. Respaldar", "H. Recuperar".
+void abre_organiza(Estado& e, Platform& p, QWidget* parent);
+void abre_respaldar(Estado& e, Platform& p, QWidget* parent);
+void abre_recuperar(Estado& e, Platform& p, QWidget* parent);
+// "Información" and "J. Contacto", whose screens are not part of the program yet.
+void abre_informacion(Estado& e, Platform& p, QWidget* parent);
+void abre_contacto_soporte(Estado& e, Platform& p, QWidget* parent);
+
+}  // namespace settings

@@ -1,0 +1,152 @@
+// The parameters screen: browser, pages, PDF question, printer choice and the data folder.
+#include "settings/parametros.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "platform/platform.h"
+#include "settings/parametros_sistema.h"
+#include "settings/ventana.h"
+#include "startup/estado.h"
+
+namespace settings {
+
+parametros::parametros(Estado& e, Platform& p, QWidget* parent) : QDialog(parent), e_(e), p_(p) {
+  setObjectName("parametros");
+  ventana_sin_cierre(this, QStringLiteral("PARAMETROS DEL SISTEMA"));
+  lee_parametros(e);
+  const Parametros actual = parametros_actuales(e);
+
+  auto* rejilla = new QGridLayout;
+  rejilla->setColumnStretch(1, 1);
+  navegador_ = Eleccion(QStringLiteral("Navegador Utilizado en la consulta de RIF:"),
+                        QStringLiteral("Sistema"), QStringLiteral("Windows"), actual.navegador,
+                        "navegador", rejilla, 0);
+  refrescador_ =
+      Eleccion(QStringLiteral("Refrescador de Pantalla:"), QStringLiteral("Activo"),
+               QStringLiteral("Inactivo"), actual.refrescador, "refrescador", rejilla, 1);
+  web_rif_ = new QLineEdit(actual.web_rif, this);
+  web_rif_->setObjectName("web_rif");
+  web_rif_->setMaxLength(100);
+  rejilla->addWidget(etiqueta(QStringLiteral("Página RIF:"), web_rif_, this), 2, 0, Qt::AlignRight);
+  rejilla->addWidget(web_rif_, 2, 1, 1, 2);
+  web_txt_ = new QLineEdit(actual.web_txt, this);
+  web_txt_->setObjectName("web_txt");
+  web_txt_->setMaxLength(100);
+  rejilla->addWidget(etiqueta(QStringLiteral("Página TXT:"), web_txt_, this), 3, 0, Qt::AlignRight);
+  rejilla->addWidget(web_txt_, 3, 1, 1, 2);
+  pdf_ = Eleccion(QStringLiteral("Preguntar por la creación de PDF:"), QStringLiteral("Activo"),
+                  QStringLiteral("Inactivo"), actual.preguntapdf, "preguntapdf", rejilla, 4);
+  seleimpre_ = Eleccion(QStringLiteral("Permitir seleccionar impresora:"), QStringLiteral("Activo"),
+                        QStringLiteral("Inactivo"), actual.seleimpre, "seleimpre", rejilla, 5);
+
+  impresora_ = new QLineEdit(actual.impresora, this);
+  impresora_->setObjectName("impresora");
+  impresora_->setReadOnly(true);
+  impresora_->setMaxLength(100);
+  impresora_->setAccessibleName(QStringLiteral("impresora"));
+  auto* elegir = boton(QStringLiteral("elegir impresora"), this, "elegir_impresora");
+  rejilla->addWidget(elegir, 6, 0, Qt::AlignRight);
+  rejilla->addWidget(impresora_, 6, 1, 1, 2);
+  carpeta_ = new QLineEdit(actual.carpeta, this);
+  carpeta_->setObjectName("carpeta");
+  carpeta_->setReadOnly(true);
+  carpeta_->setMaxLength(100);
+  carpeta_->setAccessibleName(QStringLiteral("carpeta de datos"));
+  auto* carpeta = boton(QStringLiteral("carpeta de datos"), this, "carpeta_datos");
+  rejilla->addWidget(carpeta, 7, 0, Qt::AlignRight);
+  rejilla->addWidget(carpeta_, 7, 1, 1, 2);
+
+  auto* aceptar = boton(QStringLiteral("ACEPTAR"), this, "aceptar");
+  auto* original = boton(QStringLiteral("ORIGINAL"), this, "original");
+  auto* cancelar = boton(QStringLiteral("CANCELAR"), this, "cancelar");
+  auto* botones = new QHBoxLayout;
+  botones->addStretch();
+  for (QPushButton* b : {aceptar, original, cancelar}) {
+    b->setMinimumSize(120, 36);
+    botones->addWidget(b);
+  }
+  botones->addStretch();
+
+  auto* todo = new QVBoxLayout(this);
+  todo->addWidget(encabezado(QStringLiteral("PARAMETROS DEL SISTEMA"), this));
+  todo->addSpacing(8);
+  todo->addLayout(rejilla);
+  todo->addSpacing(8);
+  todo->addLayout(botones);
+  setMinimumWidth(720);
+
+  connect(carpeta, &QPushButton::clicked, this, [this] {
+    // The picker's caption is "Seleccione Carpeta"; its text, "Carpeta de Datos".
+    const QString elegida =
+        p_.ChooseFolder(QStringLiteral("Seleccione Carpeta - Carpeta de Datos"), e_.zudat);
+    carpeta_->setText(con_separador(elegida));
+  });
+  connect(elegir, &QPushButton::clicked, this,
+          [this] { impresora_->setText(p_.ChoosePrinter(impresora_->text())); });
+  connect(aceptar, &QPushButton::clicked, this, &parametros::Aceptar);
+  connect(original, &QPushButton::clicked, this, &parametros::Original);
+  connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QButtonGroup* parametros::Eleccion(const QString& etiqueta_texto, const QString& si,
+                                   const QString& no, bool valor, const char* nombre,
+                                   QGridLayout* rejilla, int fila) {
+  auto* grupo = new QButtonGroup(this);
+  grupo->setObjectName(nombre);
+  auto* caja = new QWidget(this);
+  caja->setAccessibleName(etiqueta_texto);
+  auto* fila_botones = new QHBoxLayout(caja);
+  fila_botones->setContentsMargins(0, 0, 0, 0);
+  auto* primero = new QRadioButton(si, caja);
+  auto* segundo = new QRadioButton(no, caja);
+  primero->setObjectName(QString::fromLatin1(nombre) + QStringLiteral("_si"));
+  segundo->setObjectName(QString::fromLatin1(nombre) + QStringLiteral("_no"));
+  grupo->addButton(primero, 1);
+  grupo->addButton(segundo, 0);
+  (valor ? primero : segundo)->setChecked(true);
+  fila_botones->addWidget(primero);
+  fila_botones->addWidget(segundo);
+  fila_botones->addStretch();
+  auto* l = new QLabel(etiqueta_texto, this);
+  l->setBuddy(primero);
+  rejilla->addWidget(l, fila, 0, Qt::AlignRight);
+  rejilla->addWidget(caja, fila, 1, 1, 2);
+  return grupo;
+}
+
+void parametros::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  centra(this);
+}
+
+Parametros parametros::Pantalla() const {
+  Parametros p;
+  p.navegador = navegador_->checkedId() == 1;
+  p.refrescador = refrescador_->checkedId() == 1;
+  p.preguntapdf = pdf_->checkedId() == 1;
+  p.seleimpre = seleimpre_->checkedId() == 1;
+  p.web_rif = web_rif_->text();
+  p.web_txt = web_txt_->text();
+  p.impresora = impresora_->text();
+  p.carpeta = carpeta_->text();
+  return p;
+}
+
+void parametros::Aceptar() {
+  acepta_parametros(e_, Pantalla());
+  accept();
+}
+
+void parametros::Original() {
+  parametros_originales(e_, carpeta_->text());
+  accept();
+}
+
+}  // namespace settings

@@ -1,0 +1,90 @@
+// The company selection: every company's name in record order; the chosen one becomes current.
+#include "settings/sel_empresa.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "settings/empresas.h"
+#include "settings/ventana.h"
+#include "startup/estado.h"
+#include "store/system/company_files.h"
+
+namespace settings {
+
+sel_empresa::sel_empresa(Estado& e, Platform& p, QWidget* parent) : QDialog(parent), e_(e), p_(p) {
+  setObjectName("sel_empresa");
+  ventana_sin_cierre(this, QStringLiteral("SELECCIONE EMPRESA A TRABAJAR"));
+
+  lista_ = new QListWidget(this);
+  lista_->setObjectName("lista");
+  lista_->setAccessibleName(QStringLiteral("Seleccione la empresa a trabajar"));
+  lista_->setMinimumSize(560, 260);
+  lista_->installEventFilter(this);
+  seleccionar_ = boton(QStringLiteral("SELECCIONAR"), this, "seleccionar");
+  seleccionar_->setEnabled(false);
+  auto* cancelar = boton(QStringLiteral("CANCELAR   (Esc)"), this, "cancelar");
+
+  auto* botones = new QHBoxLayout;
+  botones->addStretch();
+  botones->addWidget(seleccionar_);
+  botones->addWidget(cancelar);
+  auto* todo = new QVBoxLayout(this);
+  todo->addWidget(encabezado(QStringLiteral("Seleccione la empresa a trabajar"), this));
+  todo->addWidget(lista_);
+  todo->addLayout(botones);
+
+  abrio_xcontrol_ = !sesion(e).IsOpen("xcontrol");
+  for (const auto& [numero, nombre] : nombres_empresas(e)) {
+    auto* item = new QListWidgetItem(nombre, lista_);
+    item->setData(Qt::UserRole, numero);
+  }
+  // nombres_empresas closes what it opened; the form keeps xcontrol open while it is up.
+  if (abrio_xcontrol_) Abrirtabla(e, QStringLiteral("xcontrol"));
+  lista_->setCurrentRow(-1);
+  lista_->clearSelection();
+
+  connect(lista_, &QListWidget::itemSelectionChanged, this,
+          [this] { seleccionar_->setEnabled(!lista_->selectedItems().isEmpty()); });
+  connect(lista_, &QListWidget::itemDoubleClicked, this, [this] { Seleccionar(); });
+  connect(seleccionar_, &QPushButton::clicked, this, &sel_empresa::Seleccionar);
+  connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+sel_empresa::~sel_empresa() {
+  if (abrio_xcontrol_ && result() != QDialog::Accepted) {
+    try {
+      if (sesion(e_).IsOpen("xcontrol")) sesion(e_).Close("xcontrol");
+    } catch (const std::exception&) {
+    }
+  }
+}
+
+void sel_empresa::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  centra(this);
+  lista_->setFocus();
+}
+
+bool sel_empresa::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == lista_ && event->type() == QEvent::KeyPress) {
+    auto* k = static_cast<QKeyEvent*>(event);
+    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+      Seleccionar();
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void sel_empresa::Seleccionar() {
+  QListWidgetItem* item = lista_->currentItem();
+  if (!item || !item->isSelected()) return;
+  elige_empresa(e_, p_, item->data(Qt::UserRole).toInt());
+  accept();
+}
+
+}  // namespace settings

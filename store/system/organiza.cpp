@@ -1,0 +1,89 @@
+// The maintenance screen: two conditions the user confirms, then the clean-up of every company
+// with the company at work shown in the progress panel.
+#include "store/system/organiza.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "settings/ventana.h"
+#include "startup/salida.h"
+#include "store/system/rebuild.h"
+
+namespace mantenimiento {
+
+organiza::organiza(Estado& e, Platform& p, QWidget* parent) : QDialog(parent), e_(e), p_(p) {
+  setObjectName("organiza");
+  settings::ventana_sin_cierre(this, QStringLiteral("Mantenimiento de Archivos"));
+
+  usuarios_ = new QCheckBox(QStringLiteral("Usuarios fuera del Sistema:"), this);
+  usuarios_->setObjectName("usuarios");
+  usuarios_->setLayoutDirection(Qt::RightToLeft);
+  cerrados_ = new QCheckBox(QStringLiteral("Archivos cerrados:"), this);
+  cerrados_->setObjectName("cerrados");
+  cerrados_->setLayoutDirection(Qt::RightToLeft);
+  iniciar_ = settings::boton(QStringLiteral("Iniciar Mantenimiento"), this, "iniciar");
+  iniciar_->setEnabled(false);
+  auto* regresa = settings::boton(QStringLiteral("(ESC) = Regresa"), this, "regresa");
+  for (QPushButton* b : {iniciar_, regresa}) b->setMinimumSize(170, 38);
+
+  panel_ = new QFrame(this);
+  panel_->setObjectName("panel");
+  static_cast<QFrame*>(panel_)->setFrameStyle(QFrame::Box);
+  auto* linea = new QLabel(QStringLiteral("Organizando Archivos, un momento por favor..."), panel_);
+  linea->setAlignment(Qt::AlignCenter);
+  empresa_ = new QLabel(panel_);
+  empresa_->setObjectName("empresa");
+  empresa_->setAlignment(Qt::AlignCenter);
+  auto* en_panel = new QVBoxLayout(panel_);
+  en_panel->addWidget(linea);
+  en_panel->addWidget(empresa_);
+  panel_->hide();
+
+  auto* condiciones = new QVBoxLayout;
+  condiciones->addWidget(usuarios_, 0, Qt::AlignLeft);
+  condiciones->addWidget(cerrados_, 0, Qt::AlignLeft);
+  auto* botones = new QHBoxLayout;
+  botones->addStretch();
+  botones->addWidget(iniciar_);
+  botones->addWidget(regresa);
+  auto* todo = new QVBoxLayout(this);
+  todo->setContentsMargins(20, 16, 20, 16);
+  todo->addWidget(settings::encabezado(QStringLiteral("Mantenimiento de Archivos"), this));
+  todo->addWidget(new QLabel(QStringLiteral("Verifique las siguientes condiciones"), this));
+  todo->addLayout(condiciones);
+  todo->addWidget(panel_);
+  todo->addLayout(botones);
+  setMinimumWidth(520);
+
+  auto revisa = [this] { iniciar_->setEnabled(usuarios_->isChecked() && cerrados_->isChecked()); };
+  connect(usuarios_, &QCheckBox::toggled, this, revisa);
+  connect(cerrados_, &QCheckBox::toggled, this, revisa);
+  connect(iniciar_, &QPushButton::clicked, this, &organiza::Iniciar);
+  connect(regresa, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void organiza::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  settings::centra(this);
+}
+
+void organiza::Iniciar() {
+  cierra_todo(e_);
+  empresa_->clear();
+  panel_->show();
+  organiza_empresas(e_, p_, [this](const QString& linea) {
+    empresa_->setText(linea);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  });
+  panel_->hide();
+  usuarios_->setChecked(false);
+  cerrados_->setChecked(false);
+  iniciar_->setEnabled(false);
+}
+
+}  // namespace mantenimiento
