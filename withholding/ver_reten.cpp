@@ -215,7 +215,8 @@ ver_reten::ver_reten(Estado& estado, Platform& platform, QWidget* parent)
   derecha->addWidget(regresa_);
   auto* lado = new QWidget(this);
   lado->setLayout(derecha);
-  lado->setFixedWidth(220);
+  lado->setFixedWidth(250);
+  titulo_meses->setWordWrap(true);
   auto* centro = new QHBoxLayout;
   centro->addWidget(tabla_, 1);
   centro->addWidget(lado);

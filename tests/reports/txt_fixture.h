@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QTemporaryDir>
+#include <ostream>
 #include <string>
 
 #include "platform/scripted_platform.h"
@@ -16,6 +17,9 @@
 #include "store/system/table_setup.h"
 #include "store/value.h"
 #include "store/work_area.h"
+
+// Readable QString values in test failures.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace txt_test {
 

@@ -1,0 +1,19 @@
+// The entry points of the TXT commands.
+#include "reports/txt_pantalla.h"
+
+#include "reports/txt_crea1.h"
+#include "reports/txt_ver.h"
+#include "startup/estado.h"
+#include "startup/rutinas.h"
+
+void abre_crea_txt1(Estado& e, Platform& p, int /*quincena*/, QWidget* parent) {
+  crea_txt1 pantalla(e, p, parent);
+  pantalla.exec();
+}
+
+void abre_ver_txt(Estado&, Platform&, const QString& ruta, QWidget* parent) {
+  ver_txt pantalla(ruta, parent);
+  pantalla.exec();
+}
+
+void probartxt(Estado& e, Platform& p) { OpenWEB1(p, e.web_txt); }

@@ -1,0 +1,18 @@
+// The entry form's TXT commands: "c."/"d." crea_txt1, ver_txt of a file, and "e." probartxt.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+struct Estado;
+class Platform;
+
+// Both fortnight commands open the same screen on the whole month of xferef1 (the user narrows the
+// range there); quincena (1 or 2) changes nothing. Expects the company's tables open and xferef1
+// set; leaves reten in order numero on the line it was on.
+void abre_crea_txt1(Estado& e, Platform& p, int quincena, QWidget* parent);
+// Shows the file at the full path, modal, until "Salir de Ver TXT" or Esc.
+void abre_ver_txt(Estado& e, Platform& p, const QString& ruta, QWidget* parent);
+// Opens web_txt, the tax authority's page for trying a TXT file, in the default browser; raises
+// "Error en ShellExecute." when the system refuses.
+void probartxt(Estado& e, Platform& p);

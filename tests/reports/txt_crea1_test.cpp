@@ -1,0 +1,334 @@
+// The TXT screen driven through its fields and commands: the range of the month, the proposed name
+// and a typed one, the warnings, the empty period with Yes and No, a folder that does not exist,
+// the date picker and the folder chooser, and the register put back on its line.
+#include "reports/txt_crea1.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "calendar/calendario2.h"
+#include "reports/txt_pantalla.h"
+#include "reports/txt_ver.h"
+#include "startup/errores.h"
+#include "tests/reports/txt_fixture.h"
+
+namespace {
+
+using txt_test::D;
+
+void Sale(QWidget* campo) {
+  QFocusEvent salida(QEvent::FocusOut, Qt::TabFocusReason);
+  QCoreApplication::sendEvent(campo, &salida);
+}
+
+QByteArray Leer(const QString& ruta) {
+  QFile f(ruta);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Runs f on the first visible child of type T of the owner as soon as it shows.
+template <typename T>
+void Cuando(QWidget* dueno, std::function<void(T&)> f) {
+  auto* timer = new QTimer(dueno);
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, dueno, [=] {
+    for (T* w : dueno->findChildren<T*>()) {
+      if (!w->isVisible()) continue;
+      timer->stop();
+      timer->deleteLater();
+      f(*w);
+      return;
+    }
+  });
+  timer->start();
+}
+
+class CreaTxt1 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(d_.ok);
+    d_.e.xferef1 = D(2019, 5, 21);
+  }
+
+  uint32_t Linea(const char* num, store::Date fecha, const char* total = "116.00") {
+    txt_test::Linea l;
+    l.num_ret = num;
+    l.fecha = fecha;
+    l.total = total;
+    return d_.Agrega(l);
+  }
+
+  std::unique_ptr<crea_txt1> Abre() {
+    auto w = std::make_unique<crea_txt1>(d_.e, d_.p);
+    w->show();
+    return w;
+  }
+
+  template <typename T>
+  T* H(crea_txt1& w, const char* name) {
+    return w.findChild<T*>(name);
+  }
+  QLineEdit* Campo(crea_txt1& w, const char* name) { return H<QLineEdit>(w, name); }
+  bool Visible(crea_txt1& w, const char* label) { return H<QLabel>(w, label)->isVisibleTo(&w); }
+
+  // The visible lines of reten, in record numbers.
+  std::vector<uint32_t> Vistas() {
+    std::vector<uint32_t> out;
+    store::WorkArea& r = d_.reten();
+    const uint32_t antes = r.Recno();
+    for (bool ok = r.GoTop(); ok; ok = r.Skip(1)) out.push_back(r.Recno());
+    if (antes) r.Goto(antes);
+    return out;
+  }
+
+  QString EnPrograma(const QString& name) { return QDir(d_.e.zubica).filePath(name); }
+
+  txt_test::DatosPrueba d_;
+};
+
+TEST_F(CreaTxt1, OpensOnTheWholeMonthOfTheWorkDate) {
+  const uint32_t mayo = Linea("00000001", D(2019, 5, 1));
+  const uint32_t fin = Linea("00000002", D(2019, 5, 31));
+  Linea("00000003", D(2019, 5, 10), "0.00");
+  Linea("00000004", D(2019, 6, 1));
+  Linea("00000005", D(2019, 4, 30));
+  auto w = Abre();
+  EXPECT_EQ(w->windowTitle(), "Creación archivo TXT");
+  EXPECT_EQ(Campo(*w, "desde")->text(), "01/05/2019");
+  EXPECT_EQ(Campo(*w, "hasta")->text(), "31/05/2019");
+  EXPECT_EQ(Campo(*w, "carpeta")->text(), QDir(d_.e.zubica).path() + "/");
+  EXPECT_EQ(Campo(*w, "nombre")->text(), "TXT-Retencion-001-20190531.TXT");
+  EXPECT_FALSE(H<QCheckBox>(*w, "datos")->isChecked());
+  for (const char* n : {"carpeta", "nombre"}) EXPECT_FALSE(Campo(*w, n)->isEnabled()) << n;
+  EXPECT_FALSE(H<QPushButton>(*w, "boton_carpeta")->isEnabled());
+  EXPECT_FALSE(Visible(*w, "sin_informacion"));
+  EXPECT_FALSE(Visible(*w, "existe"));
+  EXPECT_EQ(sesion(d_.e).CurrentAlias(), "reten");
+  EXPECT_EQ(Vistas(), std::vector<uint32_t>({mayo, fin}));
+
+  H<QCheckBox>(*w, "datos")->click();
+  for (const char* n : {"carpeta", "nombre"}) EXPECT_TRUE(Campo(*w, n)->isEnabled()) << n;
+  EXPECT_TRUE(H<QPushButton>(*w, "boton_carpeta")->isEnabled());
+}
+
+TEST_F(CreaTxt1, NameIsProposedAfterADateFieldAndKeptAsTypedOtherwise) {
+  auto w = Abre();
+  H<QCheckBox>(*w, "datos")->click();
+  Campo(*w, "hasta")->setText("15/06/2019");
+  Sale(Campo(*w, "hasta"));
+  EXPECT_EQ(Campo(*w, "nombre")->text(), "TXT-Retencion-001-20190615.TXT");
+  EXPECT_EQ(w->hasta(), D(2019, 6, 15));
+
+  Campo(*w, "nombre")->setText("mio.txt");
+  Sale(Campo(*w, "nombre"));
+  Sale(Campo(*w, "carpeta"));
+  H<QCheckBox>(*w, "datos")->click();
+  EXPECT_EQ(Campo(*w, "nombre")->text(), "mio.txt");
+
+  Campo(*w, "desde")->setText("31/02/2019");  // no such day: the field keeps its date
+  Sale(Campo(*w, "desde"));
+  EXPECT_EQ(Campo(*w, "desde")->text(), "01/05/2019");
+  EXPECT_EQ(Campo(*w, "nombre")->text(), "TXT-Retencion-001-20190615.TXT");
+}
+
+TEST_F(CreaTxt1, WarnsOfAnEmptyRangeAndOfAnExistingFile) {
+  Linea("00000001", D(2019, 5, 10));
+  auto w = Abre();
+  EXPECT_FALSE(Visible(*w, "sin_informacion"));
+  Campo(*w, "desde")->setText("11/05/2019");
+  Sale(Campo(*w, "desde"));
+  EXPECT_TRUE(Visible(*w, "sin_informacion"));
+  Campo(*w, "desde")->setText("01/06/2019");  // later than "Hasta el": an empty range
+  Sale(Campo(*w, "desde"));
+  EXPECT_TRUE(Visible(*w, "sin_informacion"));
+
+  EXPECT_FALSE(Visible(*w, "existe"));
+  QFile f(EnPrograma("TXT-Retencion-001-20190531.TXT"));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.close();
+  H<QCheckBox>(*w, "datos")->click();
+  EXPECT_TRUE(Visible(*w, "existe"));
+  EXPECT_EQ(H<QLabel>(*w, "existe")->text(), "Precaución: EL ARCHIVO YA EXISTE!");
+}
+
+TEST_F(CreaTxt1, OnlyNonFiscalLinesAskAndNoCancels) {
+  Linea("00000000", D(2019, 5, 10), "500.00");
+  auto w = Abre();
+  EXPECT_FALSE(Visible(*w, "sin_informacion")) << "the label counts every line with a total";
+  d_.p.QueueAnswer(MessageResult::kNo);
+  H<QPushButton>(*w, "genera")->click();
+  ASSERT_EQ(d_.p.messages().size(), 2u);
+  const MessageSpec& q = d_.p.messages()[0].spec;
+  EXPECT_EQ(q.text, "NO HAY INFORMACION PARA LA FECHAS INDICADAS\rDesea crear el archivo?");
+  EXPECT_EQ(q.title, "Aviso del Sistema");
+  EXPECT_EQ(q.buttons, MessageButtons::kYesNo);
+  EXPECT_EQ(q.icon, MessageIcon::kQuestion);
+  const MessageSpec& c = d_.p.messages()[1].spec;
+  EXPECT_EQ(c.text, "PROCESO CANCELADO POR EL USUARIO");
+  EXPECT_EQ(c.title, "Aviso del Sistema");
+  EXPECT_EQ(c.icon, MessageIcon::kInformation);
+  EXPECT_FALSE(QFile::exists(EnPrograma("TXT-Retencion-001-20190531.TXT")));
+  EXPECT_TRUE(w->isVisible());
+}
+
+TEST_F(CreaTxt1, OnlyNonFiscalLinesAndYesWriteTheEmptyPeriodLine) {
+  Linea("00000000", D(2019, 5, 10), "500.00");
+  auto w = Abre();
+  d_.p.QueueAnswer(MessageResult::kYes);
+  d_.p.QueueAnswer(MessageResult::kNo);
+  EXPECT_TRUE(w->genera());
+  const QString ruta = EnPrograma("TXT-Retencion-001-20190531.TXT");
+  EXPECT_EQ(Leer(ruta), "J123456789\t201905\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\r\n");
+  ASSERT_EQ(d_.p.messages().size(), 2u);
+  const MessageSpec& hecho = d_.p.messages()[1].spec;
+  EXPECT_EQ(hecho.text, "Archivo TXT (" + ruta +
+                            ") creado satisfactoriamente,\rDesea ver el contenido del Archivo?");
+  EXPECT_EQ(hecho.title, "Informacion!!!");
+  EXPECT_EQ(hecho.buttons, MessageButtons::kYesNo);
+}
+
+TEST_F(CreaTxt1, WritesTheLinesReplacesAnOldFileAndShowsIt) {
+  Linea("00000007", D(2019, 5, 3));
+  Linea("00000008", D(2019, 5, 4));
+  auto w = Abre();
+  H<QCheckBox>(*w, "datos")->click();
+  const QString carpeta = QDir(d_.dir.path()).filePath("salida") + "/";
+  ASSERT_TRUE(QDir().mkpath(carpeta));
+  Campo(*w, "carpeta")->setText("  " + carpeta + " ");
+  Campo(*w, "nombre")->setText(" mayo.txt ");
+  Sale(Campo(*w, "nombre"));
+  {
+    QFile viejo(carpeta + "mayo.txt");
+    ASSERT_TRUE(viejo.open(QIODevice::WriteOnly));
+    viejo.write(QByteArray(5000, 'x'));
+  }
+  QString mostrado;
+  Cuando<ver_txt>(w.get(), [&](ver_txt& v) {
+    mostrado = v.texto();
+    v.findChild<QPushButton*>("salir")->click();
+  });
+  d_.p.QueueAnswer(MessageResult::kYes);
+  EXPECT_TRUE(w->genera());
+  EXPECT_EQ(w->ruta(), carpeta + "mayo.txt");
+  const QByteArray escrito = Leer(carpeta + "mayo.txt");
+  EXPECT_EQ(escrito.count("\r\n"), 2);
+  EXPECT_TRUE(escrito.startsWith("J123456789\t201905\t2019-05-03\tC\t01\t"));
+  EXPECT_TRUE(escrito.contains("\t20190500000008\t"));
+  EXPECT_EQ(mostrado, QString::fromLatin1(escrito).replace("\r\n", "\n").chopped(1) + "\n")
+      << mostrado.toStdString();
+  EXPECT_EQ(QDir(carpeta).entryList(QDir::Files), QStringList{"mayo.txt"});
+  EXPECT_TRUE(w->isVisible()) << "the screen stays open for another file";
+}
+
+TEST_F(CreaTxt1, AFileThatCannotBeCreatedIsToldNotReportedAsCreated) {
+  Linea("00000007", D(2019, 5, 3));
+  auto w = Abre();
+  H<QCheckBox>(*w, "datos")->click();
+  const QString carpeta = QDir(d_.dir.path()).filePath("no/existe") + "/";
+  Campo(*w, "carpeta")->setText(carpeta);
+  Sale(Campo(*w, "carpeta"));
+  EXPECT_FALSE(w->genera());
+  ASSERT_EQ(d_.p.messages().size(), 1u);
+  const MessageSpec& m = d_.p.messages()[0].spec;
+  EXPECT_EQ(m.text, "NO SE PUDO CREAR EL ARCHIVO TXT (" + carpeta +
+                        "TXT-Retencion-001-20190531.TXT)\rLa carpeta indicada no existe.");
+  EXPECT_EQ(m.icon, MessageIcon::kStop);
+  EXPECT_TRUE(w->isVisible());
+}
+
+TEST_F(CreaTxt1, ClosingPutsTheRegisterBackOnItsLine) {
+  Linea("00000001", D(2019, 4, 2));
+  const uint32_t doce = Linea("00000002", D(2019, 3, 2));
+  Linea("00000003", D(2019, 5, 2));
+  for (bool esc : {false, true}) {
+    ASSERT_TRUE(d_.reten().Goto(doce));
+    auto w = Abre();
+    EXPECT_EQ(w->registro(), doce);
+    EXPECT_EQ(Vistas().size(), 1u);
+    d_.p.QueueAnswer(MessageResult::kNo);
+    w->genera();  // writing puts the register back too, and the screen stays
+    if (esc) {
+      QKeyEvent tecla(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QCoreApplication::sendEvent(w.get(), &tecla);
+    } else {
+      H<QPushButton>(*w, "salir")->click();
+    }
+    EXPECT_FALSE(w->isVisible());
+    store::WorkArea& r = d_.reten();
+    EXPECT_EQ(r.order(), "NUMERO");
+    EXPECT_EQ(r.Recno(), doce);
+    EXPECT_EQ(Vistas().size(), 3u) << "no filter is left";
+  }
+}
+
+TEST_F(CreaTxt1, CalendarPutsThePickedDayIntoItsField) {
+  auto w = Abre();
+  // Today is 21 May 2019 and the picker opens on May: the 1st, a Wednesday, is cell 3.
+  Cuando<calendar::calendario2>(
+      w.get(), [](calendar::calendario2& c) { c.findChild<QAbstractButton*>("celda17")->click(); });
+  H<QPushButton>(*w, "calendario_hasta")->click();
+  EXPECT_EQ(Campo(*w, "hasta")->text(), "15/05/2019");
+  EXPECT_EQ(w->hasta(), D(2019, 5, 15));
+  EXPECT_TRUE(Campo(*w, "hasta")->hasFocus() || !w->isActiveWindow());
+  Sale(Campo(*w, "hasta"));
+  EXPECT_EQ(Campo(*w, "nombre")->text(), "TXT-Retencion-001-20190515.TXT");
+
+  Cuando<calendar::calendario2>(w.get(), [](calendar::calendario2& c) { c.reject(); });
+  H<QPushButton>(*w, "calendario_desde")->click();
+  EXPECT_EQ(Campo(*w, "desde")->text(), "01/05/2019") << "no day picked, nothing changes";
+}
+
+TEST_F(CreaTxt1, FolderChooser) {
+  auto w = Abre();
+  H<QCheckBox>(*w, "datos")->click();
+  d_.p.QueueFolder("  /tmp/elegida ");
+  H<QPushButton>(*w, "boton_carpeta")->click();
+  EXPECT_EQ(Campo(*w, "carpeta")->text(), "/tmp/elegida/");
+  EXPECT_EQ(w->ruta(), "/tmp/elegida/TXT-Retencion-001-20190531.TXT");
+  H<QPushButton>(*w, "boton_carpeta")->click();  // cancelled: the current folder
+  EXPECT_EQ(Campo(*w, "carpeta")->text(), "");
+  EXPECT_EQ(w->ruta(), EnPrograma("TXT-Retencion-001-20190531.TXT"));
+}
+
+TEST_F(CreaTxt1, EveryFieldAndCommandHasItsCaptionAsName) {
+  auto w = Abre();
+  QSet<QString> names;
+  std::function<void(QAccessibleInterface*)> collect = [&](QAccessibleInterface* i) {
+    if (!i) return;
+    names.insert(i->text(QAccessible::Name));
+    for (int c = 0; c < i->childCount(); ++c) collect(i->child(c));
+  };
+  collect(QAccessible::queryAccessibleInterface(w.get()));
+  for (const char* n : {"Desde el:", "Hasta el:", "Calendario", "Datos para generar archivo TXT",
+                        "Guarda el archivo TXT en la carpeta:", "Carpeta", "Nombre del archivo",
+                        "Genera archivo TXT", "Salir - (ESC)"})
+    EXPECT_TRUE(names.contains(n)) << n;
+  H<QCheckBox>(*w, "datos")->click();
+  w->grab().save(QString(BUILD_DIR) + "/crea_txt1.png");
+}
+
+TEST(ProbarTxt, OpensTheTestPageOrRaisesTheShellError) {
+  ScriptedPlatform p;
+  Estado e;
+  e.web_txt = "http://txt.example/retencionesivaext/prueba.do";
+  probartxt(e, p);
+  EXPECT_EQ(p.opened(), QStringList{e.web_txt});
+  p.SetOpenSucceeds(false);
+  EXPECT_THROW(probartxt(e, p), ErrorSistema);
+}
+
+}  // namespace
