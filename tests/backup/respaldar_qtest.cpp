@@ -1,0 +1,280 @@
+// The backup and restore screens over a real data folder: the dated folder, the questions, the
+// stamp, the refusal of folders without a backup, what a restore keeps, and a backup onto a disk
+// too small for it.
+#include <sys/mount.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "backup/copia_archivos.h"
+#include "backup/recuperar.h"
+#include "backup/respaldar.h"
+#include "platform/scripted_platform.h"
+#include "settings/empresas.h"
+#include "startup/estado.h"
+#include "startup/rutinas.h"
+#include "startup/salida.h"
+#include "store/system/company_files.h"
+#include "store/system/table_setup.h"
+
+namespace {
+
+QByteArray Lee(const QString& ruta) {
+  QFile f(ruta);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+}
+
+void Escribe(const QString& ruta, const QByteArray& bytes) {
+  QFile f(ruta);
+  if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) qFatal("cannot write");
+}
+
+QStringList Archivos(const QString& carpeta) {
+  return QDir(carpeta).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+template <typename W>
+void Pulsa(W& w, const char* nombre) {
+  auto* b = w.template findChild<QPushButton*>(nombre);
+  if (!b) qFatal("no button %s", nombre);
+  b->click();
+}
+
+}  // namespace
+
+class RespaldoTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<QTemporaryDir> dir_;
+  std::unique_ptr<ScriptedPlatform> p_;
+  std::unique_ptr<Estado> e_;
+
+  QString Usb() const { return dir_->filePath("usb"); }
+  QString Dated() const { return Usb() + "/Resp_20190521/"; }
+  QString Sello() const { return Lee(dir_->filePath("respaldo.ult")); }
+  const MessageSpec& Ultimo() const { return p_->messages().back().spec; }
+
+  // A backup run through the screen, answering Yes to every question.
+  void Respalda(const QString& padre) {
+    backup::respaldar w(*e_, *p_);
+    w.show();
+    p_->QueueFolder(padre);
+    Pulsa(w, "buscar");
+    p_->answerer = [](const MessageSpec& m) -> std::optional<MessageResult> {
+      if (m.buttons == MessageButtons::kYesNo) return MessageResult::kYes;
+      return std::nullopt;
+    };
+    Pulsa(w, "iniciar");
+    p_->answerer = nullptr;
+  }
+
+ private slots:
+  void init() {
+    dir_ = std::make_unique<QTemporaryDir>();
+    p_ = std::make_unique<ScriptedPlatform>();
+    e_ = std::make_unique<Estado>();
+    ubica_carpetas(*e_, dir_->path());
+    e_->clave_inicial = "secreta";
+    QVERIFY(ubica_archivo(*e_, *p_));
+    QVERIFY(datos(*e_, *p_, 1));
+    QDir().mkpath(Usb());
+  }
+  void cleanup() { cierra_todo(*e_); }
+
+  void firstBackupCopiesEveryFileIntoTheDatedFolderAndWritesTheStamp() {
+    QVERIFY(checa_respaldo(*e_, *p_));
+    backup::respaldar w(*e_, *p_);
+    w.show();
+    QCOMPARE(w.findChild<QLineEdit*>("origen")->text(), e_->zudat.toUpper());
+    QVERIFY(w.findChild<QLineEdit*>("origen")->isReadOnly());
+    QCOMPARE(w.findChild<QLineEdit*>("destino")->text(), QString());
+    QVERIFY(w.windowFlags() & Qt::FramelessWindowHint);
+
+    p_->QueueFolder(Usb());
+    Pulsa(w, "buscar");
+    QCOMPARE(w.findChild<QLineEdit*>("destino")->text(), Dated());
+    QVERIFY(QDir(Dated()).exists());
+    QVERIFY(p_->messages().empty());
+
+    p_->QueueAnswer(MessageResult::kYes);
+    Pulsa(w, "iniciar");
+    QCOMPARE(p_->messages().size(), size_t{2});
+    QCOMPARE(p_->messages()[0].spec.text, QString("SE PROCEDERA CON EL RESPALDO DE LOS ARCHIVOS"));
+    QCOMPARE(Ultimo().text, QString("EL PROCESO FINALIZO CON EXITO, SE RECOMIENDA\r"
+                                    "VERIFICAR LOS ARCHIVOS EN EL DESTINO DEL RESPALDO"));
+    QCOMPARE(Ultimo().title, QString("AVISO IMPORTANTE"));
+    const QStringList datos_ = Archivos(e_->zudat);
+    QCOMPARE(Archivos(Dated()), datos_);
+    for (const QString& f : datos_) QCOMPARE(Lee(Dated() + f), Lee(e_->zudat + f));
+    QCOMPARE(Sello(), QString("20190521"));
+    QVERIFY(!checa_respaldo(*e_, *p_));
+    QVERIFY(w.resumen().contains(QString("*   ARCHIVOS RESPALDADOS: %1\r").arg(datos_.size())));
+    QVERIFY(w.resumen().contains("*   ESPACIO UTILIZADO = "));
+    QCOMPARE(w.findChild<QProgressBar*>("barra")->value(), 100);
+    QCOMPARE(w.findChild<QLabel*>("cuenta")->text(),
+             QString("Progreso del RESPALDO: %1/%1").arg(datos_.size()));
+    QVERIFY(!w.isVisible());
+    QVERIFY(sesion(*e_).IsOpen("reten"));
+  }
+
+  void secondBackupOfTheDayWarnsAndAsksBeforeOverwriting() {
+    Respalda(Usb());
+    QCOMPARE(Sello(), QString("20190521"));
+    QFile::remove(dir_->filePath("respaldo.ult"));
+    p_->ClearRecords();
+
+    backup::respaldar w(*e_, *p_);
+    w.show();
+    p_->QueueFolder(Usb());
+    Pulsa(w, "buscar");
+    QCOMPARE(Ultimo().text, QString("YA EXISTE LA CARPETA PARA EL RESPALDO\r"
+                                    "PUEDE CONTINUAR, PERO SE RECOMIENDA UNA NUEVA CARPETA"));
+    QCOMPARE(Ultimo().icon, MessageIcon::kExclamation);
+
+    p_->QueueAnswer(MessageResult::kNo);
+    Pulsa(w, "iniciar");
+    QCOMPARE(p_->messages()[1].spec.text, QString("YA EXISTE UN RESPALDO EN LA CARPETA INDICADA\r"
+                                                  "CONFIRME SI DESEA SOBRE-ESCRIBIR LOS ARCHIVOS"));
+    QCOMPARE(Ultimo().text, QString("YA EXISTE UN RESPALDO EN LA CARPETA INDICADA\r"
+                                    "SELECCIONE UNA CARPETA VACIA PARA EL PROCESO"));
+    QVERIFY(w.isVisible());
+    QCOMPARE(Sello(), QString("<none>"));
+
+    p_->QueueAnswer(MessageResult::kYes);
+    p_->QueueAnswer(MessageResult::kNo);  // "SE PROCEDERA...": No keeps the screen open
+    Pulsa(w, "iniciar");
+    QVERIFY(w.isVisible());
+    QCOMPARE(Sello(), QString("<none>"));
+  }
+
+  void emptyOrCancelledDestinationIsRefused() {
+    backup::respaldar w(*e_, *p_);
+    w.show();
+    w.findChild<QLineEdit*>("destino")->setText("algo");
+    Pulsa(w, "buscar");  // cancelled picker
+    QCOMPARE(w.findChild<QLineEdit*>("destino")->text(), QString());
+    w.findChild<QLineEdit*>("destino")->setText("   ");
+    Pulsa(w, "iniciar");
+    QCOMPARE(Ultimo().text,
+             QString("EL PARAMETRO DE CARPETA DESTINO DEL RESPALDO, SE ENCUENTRA VACIO\r"
+                     "SELECCIONE UNA CARPETA VALIDA PARA EL PROCESO"));
+    QVERIFY(w.isVisible());
+  }
+
+  // A destination disk of 256 KiB with a data folder larger than that.
+  void aFullDiskNamesTheFileAndWritesNoStamp() {
+    const QString disco = dir_->filePath("disco");
+    QDir().mkpath(disco);
+    if (::mount("tmpfs", disco.toLocal8Bit().constData(), "tmpfs", 0, "size=256k") != 0) {
+      QSKIP("cannot mount a small tmpfs here (not root?)");
+    }
+    Escribe(e_->zudat + "zz_grande.bin", QByteArray(600 << 10, 'g'));
+    const QStringList antes = Archivos(e_->zudat);
+    Respalda(disco);
+    const QString ultimo = Ultimo().text;
+    const QStringList en_disco = Archivos(disco + "/Resp_20190521/");
+    ::umount(disco.toLocal8Bit().constData());
+
+    QCOMPARE(ultimo, QString("NO SE PUDO COPIAR EL ARCHIVO: zz_grande.bin\r"
+                             "NO HAY ESPACIO SUFICIENTE EN EL DISCO DESTINO\r"
+                             "EL RESPALDO NO SE COMPLETO Y NO QUEDA REGISTRADO COMO REALIZADO"));
+    QCOMPARE(Sello(), QString("<none>"));
+    QVERIFY(en_disco.isEmpty());
+    QCOMPARE(Archivos(e_->zudat), antes);
+    QVERIFY(sesion(*e_).IsOpen("reten"));
+  }
+
+  void restoreRefusesAFolderWithoutABackup() {
+    backup::recuperar w(*e_, *p_);
+    w.show();
+    QCOMPARE(w.findChild<QLineEdit*>("destino")->text(), e_->zudat.toUpper());
+    Pulsa(w, "iniciar");
+    QCOMPARE(Ultimo().text,
+             QString("EL PARAMETRO DE CARPETA ORIGEN DE LA RECUPERACION, SE ENCUENTRA VACIO\r"
+                     "SELECCIONE UNA CARPETA VALIDA PARA EL PROCESO"));
+    p_->QueueFolder(Usb());
+    Pulsa(w, "buscar");
+    QCOMPARE(w.findChild<QLineEdit*>("origen")->text(), (Usb() + "/").toUpper());
+    Pulsa(w, "iniciar");
+    QCOMPARE(Ultimo().text, QString("NO EXISTE UN RESPALDO EN LA CARPETA INDICADA\r"
+                                    "SELECCIONE UNA CARPETA CON INFORMACION VALIDA"));
+    QVERIFY(w.isVisible());
+  }
+
+  void restoreBringsTheBackupBackAndKeepsFilesOnlyInTheDataFolder() {
+    Respalda(Usb());
+    cierra_todo(*e_);
+    QCOMPARE(settings::agrega_empresa(*e_, {"J-2", "DESPUES DEL RESPALDO", "", {}, {}}), 2);
+    Escribe(e_->zudat + "solo_aqui.txt", "queda");
+    QVERIFY(datos(*e_, *p_, 1));
+    p_->ClearRecords();
+
+    backup::recuperar w(*e_, *p_);
+    w.show();
+    p_->QueueFolder(Dated());
+    Pulsa(w, "buscar");
+    p_->QueueAnswer(MessageResult::kYes);
+    Pulsa(w, "iniciar");
+    QCOMPARE(p_->messages()[0].spec.text,
+             QString("SE PROCEDERA CON LA RECUPERACION DE LOS ARCHIVOS"));
+    QCOMPARE(Ultimo().text, QString("EL PROCESO FINALIZO CON EXITO, SE RECOMIENDA\r"
+                                    "VERIFICAR LOS ARCHIVOS RECUPERADOS"));
+    QVERIFY(w.resumen().contains("*   ARCHIVOS RECUPERADOS: "));
+    QCOMPARE(Lee(e_->zudat + "solo_aqui.txt"), QByteArray("queda"));
+    QCOMPARE(settings::nombres_empresas(*e_).size(), size_t{1});
+    QCOMPARE(Lee(e_->zudat + "xcontrol.dbf"), Lee(Dated() + "xcontrol.dbf"));
+    QVERIFY(w.findChild<QLabel*>("cuenta")->text().startsWith("Progreso de la RECUPERACION: "));
+    QVERIFY(sesion(*e_).IsOpen("reten"));
+    QVERIFY(!w.isVisible());
+  }
+
+  void aCurrentCompanyBeyondTheRestoredOnesFallsBackToCompanyOne() {
+    Respalda(Usb());
+    cierra_todo(*e_);
+    settings::agrega_empresa(*e_, {"J-2", "SEGUNDA", "", {}, {}});
+    settings::agrega_empresa(*e_, {"J-3", "TERCERA", "", {}, {}});
+    QVERIFY(settings::elige_empresa(*e_, *p_, 3));
+    p_->ClearRecords();
+
+    backup::recuperar w(*e_, *p_);
+    w.show();
+    p_->QueueFolder(Dated());
+    Pulsa(w, "buscar");
+    p_->QueueAnswer(MessageResult::kYes);
+    Pulsa(w, "iniciar");
+    QCOMPARE(Ultimo().text, QString("LA EMPRESA 3 NO EXISTE EN LOS DATOS RECUPERADOS\r"
+                                    "SE TRABAJARA CON LA EMPRESA 1"));
+    QCOMPARE(e_->jnum_emp, 1);
+    QCOMPARE(e_->archi_reten, QString("r0001"));
+    QVERIFY(sesion(*e_).IsOpen("reten"));
+  }
+
+  void aBackupWhoseCompanyTableDoesNotOpenTouchesNothing() {
+    Respalda(Usb());
+    Escribe(Dated() + "xcontrol.dbf", "roto");
+    const QByteArray antes = Lee(e_->zudat + "xcontrol.dbf");
+    p_->ClearRecords();
+    backup::recuperar w(*e_, *p_);
+    w.show();
+    p_->QueueFolder(Dated());
+    Pulsa(w, "buscar");
+    p_->QueueAnswer(MessageResult::kYes);
+    Pulsa(w, "iniciar");
+    QCOMPARE(Ultimo().text, QString("NO SE PUDO COPIAR EL ARCHIVO: xcontrol.dbf\r"
+                                    "LA TABLA DE EMPRESAS DEL RESPALDO NO SE PUEDE ABRIR\r"
+                                    "EL RESPALDO NO SE PUEDE RECUPERAR; LA CARPETA DE DATOS NO "
+                                    "SE MODIFICO"));
+    cierra_todo(*e_);
+    QCOMPARE(Lee(e_->zudat + "xcontrol.dbf"), antes);
+  }
+};
+
+QTEST_MAIN(RespaldoTest)
+#include "respaldar_qtest.moc"
