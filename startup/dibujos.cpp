@@ -99,22 +99,23 @@ namespace {
 constexpr std::array<uint8_t, 10> kSegmentos = {0x3F, 0x06, 0x5B, 0x4F, 0x66,
                                                 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
 constexpr int kAlto = 44;
-constexpr int kAnchoDigito = 26;
+constexpr int kAnchoDigito = 32;
 constexpr int kAnchoSeparador = 10;
 
 void pinta_digito(QPainter& p, QPointF o, int d) {
-  const double w = kAnchoDigito - 6, h = kAlto - 4, t = 5;
-  const QRectF seg[7] = {{o.x() + t, o.y(), w - 2 * t, t},                   // a
-                         {o.x() + w - t, o.y() + t, t, h / 2 - t},           // b
-                         {o.x() + w - t, o.y() + h / 2, t, h / 2 - t},       // c
-                         {o.x() + t, o.y() + h - t, w - 2 * t, t},           // d
-                         {o.x(), o.y() + h / 2, t, h / 2 - t},               // e
-                         {o.x(), o.y() + t, t, h / 2 - t},                   // f
-                         {o.x() + t, o.y() + h / 2 - t / 2, w - 2 * t, t}};  // g
+  const double w = kAnchoDigito - 10, h = kAlto - 4, t = 5, g = 1.5;
+  const double medio = h / 2;
+  const QRectF seg[7] = {{o.x() + t + g, o.y(), w - 2 * (t + g), t},                   // a
+                         {o.x() + w - t, o.y() + t + g, t, medio - t - 2 * g},         // b
+                         {o.x() + w - t, o.y() + medio + g, t, medio - t - 2 * g},     // c
+                         {o.x() + t + g, o.y() + h - t, w - 2 * (t + g), t},           // d
+                         {o.x(), o.y() + medio + g, t, medio - t - 2 * g},             // e
+                         {o.x(), o.y() + t + g, t, medio - t - 2 * g},                 // f
+                         {o.x() + t + g, o.y() + medio - t / 2, w - 2 * (t + g), t}};  // g
   for (int s = 0; s < 7; ++s) {
     const bool on = d >= 0 && (kSegmentos[d] >> s) & 1;
-    p.setBrush(on ? QColor(255, 60, 40) : QColor(70, 20, 20));
-    p.drawRoundedRect(seg[s], 2, 2);
+    p.setBrush(on ? QColor(255, 70, 40) : QColor(48, 14, 12));
+    p.drawRoundedRect(seg[s], 1.5, 1.5);
   }
 }
 

@@ -130,6 +130,10 @@ inicio::inicio(Estado& e, Platform& p, QWidget* parent)
   internet_ = new QLabel(panel);
   internet_->setObjectName(QStringLiteral("internet"));
   internet_->setFixedSize(36, 36);
+  // Hidden while the menu is inactive without the panel's lines moving.
+  QSizePolicy politica = internet_->sizePolicy();
+  politica.setRetainSizeWhenHidden(true);
+  internet_->setSizePolicy(politica);
   fila->addWidget(rotulo);
   fila->addWidget(internet_);
   fila->addStretch(1);
