@@ -1,0 +1,223 @@
+// The purchases book screen: the range of withholding dates and the report's choices, refreshed
+// as fields are left, and the report sent to the output roads.
+#include "reports/imp_lib1.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "calendar/calendario2.h"
+#include "platform/platform.h"
+#include "reports/imp_reporte.h"
+#include "reports/libro_compras.h"
+#include "reports/repwindow.h"
+#include "startup/estado.h"
+#include "startup/pantalla.h"
+#include "store/system/company_files.h"
+#include "store/work_area.h"
+
+namespace {
+
+QDate AQDate(store::Date d) { return d.empty() ? QDate() : QDate(d.year(), d.month(), d.day()); }
+
+store::WorkArea& Registro(Estado& e) { return sesion(e).Get(e.alias_reten.toStdString()); }
+
+}  // namespace
+
+ImpLib1::ImpLib1(Estado& e, Platform& p, QWidget* parent) : QDialog(parent), e_(e), p_(p) {
+  setWindowTitle(QStringLiteral("Imprime Libro de Compras"));
+  setWindowFlag(Qt::WindowStaysOnTopHint);
+  setModal(true);
+  registro_ = Registro(e_).Recno();
+
+  auto* titulo = new QLabel(QStringLiteral("Imprime Libro de Compras"));
+  QFont grande = titulo->font();
+  grande.setPointSizeF(grande.pointSizeF() * 1.4);
+  grande.setBold(true);
+  titulo->setFont(grande);
+  titulo->setAlignment(Qt::AlignCenter);
+
+  auto* grupo = new QGroupBox(QStringLiteral("Parámetros del Informe:"));
+  auto* rejilla = new QGridLayout(grupo);
+  desde_ = new QLineEdit(QString::fromStdString(primer_dia_mes(e_.xferef1).Dmy()));
+  hasta_ = new QLineEdit(QString::fromStdString(ultimo_dia_mes(e_.xferef1).Dmy()));
+  for (QLineEdit* f : {desde_, hasta_}) {
+    f->setInputMask(QStringLiteral("99/99/9999"));
+    f->setMaximumWidth(110);
+    colorea_foco(f);
+  }
+  auto* etiqueta_desde = new QLabel(QStringLiteral("Desde el:"));
+  auto* etiqueta_hasta = new QLabel(QStringLiteral("Hasta el:"));
+  etiqueta_desde->setBuddy(desde_);
+  etiqueta_hasta->setBuddy(hasta_);
+  auto* cal_desde = new QPushButton(QStringLiteral("Calendario"));
+  auto* cal_hasta = new QPushButton(QStringLiteral("Calendario"));
+  cal_desde->setAccessibleName(QStringLiteral("Calendario Desde"));
+  cal_hasta->setAccessibleName(QStringLiteral("Calendario Hasta"));
+  rejilla->addWidget(etiqueta_desde, 0, 0);
+  rejilla->addWidget(desde_, 0, 1);
+  rejilla->addWidget(cal_desde, 0, 2);
+  rejilla->addWidget(etiqueta_hasta, 1, 0);
+  rejilla->addWidget(hasta_, 1, 1);
+  rejilla->addWidget(cal_hasta, 1, 2);
+
+  auto* columna = new QGroupBox(QStringLiteral("Columna de FECHA"));
+  auto* cl = new QVBoxLayout(columna);
+  col_doc_ = new QRadioButton(QStringLiteral("Fecha DOCUMENTO"));
+  col_ret_ = new QRadioButton(QStringLiteral("Fecha RETENCION"));
+  col_doc_->setChecked(true);
+  cl->addWidget(col_doc_);
+  cl->addWidget(col_ret_);
+  auto* orden = new QGroupBox(QStringLiteral("Ordenado por:"));
+  auto* ol = new QVBoxLayout(orden);
+  ord_doc_ = new QRadioButton(QStringLiteral("Fecha DOCUMENTO"));
+  ord_ret_ = new QRadioButton(QStringLiteral("Nro de RETENCION"));
+  ord_doc_->setChecked(true);
+  ol->addWidget(ord_doc_);
+  ol->addWidget(ord_ret_);
+  auto* elecciones = new QHBoxLayout;
+  elecciones->addWidget(columna);
+  elecciones->addWidget(orden);
+  rejilla->addLayout(elecciones, 2, 0, 1, 3);
+
+  pdf_ = new QCheckBox(QStringLiteral("Genera PDF"));
+  rejilla->addWidget(pdf_, 3, 0, 1, 3);
+  auto* etiqueta_carpeta = new QLabel(QStringLiteral("Guarda el archivo PDF en la carpeta:"));
+  carpeta_ = new QLineEdit(QDir::toNativeSeparators(e_.zubica + QLatin1Char('/')));
+  etiqueta_carpeta->setBuddy(carpeta_);
+  boton_carpeta_ = new QPushButton(QStringLiteral("Carpeta"));
+  nombre_ = new QLineEdit(nombre_libro(e_.archi_reten, e_.xferef1));
+  nombre_->setAccessibleName(QStringLiteral("Nombre del archivo PDF"));
+  colorea_foco(carpeta_);
+  colorea_foco(nombre_);
+  rejilla->addWidget(etiqueta_carpeta, 4, 0, 1, 3);
+  rejilla->addWidget(carpeta_, 5, 0, 1, 2);
+  rejilla->addWidget(boton_carpeta_, 5, 2);
+  rejilla->addWidget(nombre_, 6, 0, 1, 3);
+
+  vacio_ = new QLabel(QStringLiteral("NO HAY INFORMACION PARA LAS FECHAS INDICADAS"));
+  existe_ = new QLabel(QStringLiteral("Precaución: EL ARCHIVO YA EXISTE!"));
+  for (QLabel* l : {vacio_, existe_}) {
+    l->setStyleSheet(QStringLiteral("color: rgb(200, 0, 0); font-weight: bold;"));
+  }
+  informe_ = new QPushButton(QStringLiteral("Genera Informe"));
+  auto* salir = new QPushButton(QStringLiteral("Salir - (ESC)"));
+  auto* botones = new QHBoxLayout;
+  botones->addStretch();
+  botones->addWidget(informe_);
+  botones->addWidget(salir);
+
+  auto* todo = new QVBoxLayout(this);
+  todo->addWidget(titulo);
+  todo->addWidget(grupo);
+  todo->addWidget(vacio_);
+  todo->addWidget(existe_);
+  todo->addLayout(botones);
+  resize(560, sizeHint().height());
+
+  connect(desde_, &QLineEdit::editingFinished, this, &ImpLib1::refresca);
+  connect(hasta_, &QLineEdit::editingFinished, this, &ImpLib1::refresca);
+  connect(carpeta_, &QLineEdit::editingFinished, this, &ImpLib1::refresca);
+  connect(nombre_, &QLineEdit::editingFinished, this, &ImpLib1::refresca);
+  connect(pdf_, &QCheckBox::clicked, this, &ImpLib1::refresca);
+  connect(cal_desde, &QPushButton::clicked, this, [this] { elige_fecha(desde_); });
+  connect(cal_hasta, &QPushButton::clicked, this, [this] { elige_fecha(hasta_); });
+  connect(boton_carpeta_, &QPushButton::clicked, this, [this] {
+    QString elegida =
+        p_.ChooseFolder(QStringLiteral("Seleccione Carpeta - Carpetas"), carpeta_->text()).trimmed();
+    if (!elegida.isEmpty() && !elegida.endsWith(QDir::separator()) &&
+        !elegida.endsWith(QLatin1Char('/'))) {
+      elegida += QDir::separator();
+    }
+    carpeta_->setText(elegida);
+    refresca();
+  });
+  connect(informe_, &QPushButton::clicked, this, &ImpLib1::genera_informe);
+  connect(salir, &QPushButton::clicked, this, &QDialog::reject);
+  prepara_pantalla(this);
+  refresca();
+}
+
+ImpLib1::~ImpLib1() = default;
+
+store::Date ImpLib1::fecha_de(QLineEdit* campo) const {
+  return lee_fecha(e_, campo->text(), p_.Today()).value_or(store::Date());
+}
+
+void ImpLib1::elige_fecha(QLineEdit* campo) {
+  e_.wfecha1 = store::Date();
+  calendar::calendario2 picker(e_, p_, this);
+  picker.exec();
+  if (!e_.wfecha1.empty()) {
+    campo->setText(QString::fromStdString(e_.wfecha1.Dmy()));
+    campo->setFocus();
+    refresca();
+  }
+}
+
+void ImpLib1::refresca() {
+  bool hay = lineas_libro(Registro(e_), fecha_de(desde_), fecha_de(hasta_), nullptr) > 0;
+  informe_->setEnabled(hay);
+  vacio_->setVisible(!hay);
+  bool pdf = pdf_->isChecked();
+  carpeta_->setEnabled(pdf);
+  boton_carpeta_->setEnabled(pdf);
+  nombre_->setEnabled(pdf);
+  existe_->setVisible(pdf &&
+                      QFileInfo::exists(carpeta_->text().trimmed() + nombre_->text().trimmed()));
+  e_.swpdf = false;
+}
+
+void ImpLib1::genera_informe() {
+  e_.entorno.siglo = true;
+  int xorden = ord_ret_->isChecked() ? 2 : 1;
+  int xcolum = col_ret_->isChecked() ? 2 : 1;
+  store::Date desde = fecha_de(desde_);
+  store::Date hasta = fecha_de(hasta_);
+  reports::MemorySource lineas;
+  store::WorkArea& reten = Registro(e_);
+  if (lineas_libro(reten, desde, hasta, &lineas) == 0) {
+    p_.Message(QStringLiteral("NO HAY INFORMACION PARA LA FECHAS INDICADAS"), e_.c_aviso1,
+               MessageIcon::kInformation);
+    return;
+  }
+  store::Date primera = reten.GetDate("FECHA");
+  e_.swpdf = pdf_->isChecked();
+  e_.xtitulo1 = QStringLiteral("LIBRO DE COMPRAS");
+  e_.xformato = e_.swpdf ? QStringLiteral("libro2") : QStringLiteral("libro21");
+  e_.xsalida = carpeta_->text().trimmed() + nombre_->text().trimmed();
+  QVariantMap extra{{"xrif", e_.mi_rif.trimmed()},
+                    {"xnombre", e_.mi_empresa},
+                    {"xrango1", AQDate(desde)},
+                    {"xrango2", AQDate(hasta)},
+                    {"xperiodo1", AQDate(primer_dia_mes(primera))},
+                    {"xperiodo2", AQDate(ultimo_dia_mes(primera))},
+                    {"xorden", xorden},
+                    {"xcolum", xcolum}};
+  imp_reporte(e_, p_, lineas, variables_reporte(e_, extra), QStringLiteral(".T."));
+  e_.swpdf = false;
+  refresca();
+}
+
+void ImpLib1::done(int result) {
+  store::WorkArea& reten = Registro(e_);
+  reten.ClearFilter();
+  reten.SetOrder("numero");
+  if (registro_ > 0) reten.Goto(registro_);
+  QDialog::done(result);
+}
+
+void imp_lib1(Estado& e, Platform& p, QWidget* parent) {
+  ImpLib1 pantalla(e, p, parent);
+  pantalla.exec();
+}

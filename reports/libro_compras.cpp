@@ -1,0 +1,58 @@
+// Selection of the purchases book's lines through the register's numero order.
+#include "reports/libro_compras.h"
+
+#include "reports/work_area_source.h"
+#include "store/cdx.h"
+#include "store/decimal.h"
+#include "store/work_area.h"
+
+store::Date primer_dia_mes(store::Date d) {
+  return d.empty() ? d : *store::Date::FromYmd(d.year(), d.month(), 1);
+}
+
+store::Date ultimo_dia_mes(store::Date d) {
+  return d.empty() ? d
+                   : *store::Date::FromYmd(d.year(), d.month(),
+                                           store::Date::DaysInMonth(d.year(), d.month()));
+}
+
+QString nombre_libro(const QString& archi_reten, store::Date xferef1) {
+  return QStringLiteral("Libro-") + archi_reten.right(3) + QLatin1Char('-') +
+         QString::fromStdString(xferef1.Dtos()) + QStringLiteral(".PDF");
+}
+
+int lineas_libro(store::WorkArea& reten, store::Date desde, store::Date hasta,
+                 reports::MemorySource* filas) {
+  reten.SetOrder("numero");
+  store::Table& tabla = reten.table();
+  int indice = tabla.TagIndex("numero");
+  int encontradas = 0;
+  uint32_t primera = 0;
+  if (!desde.empty() && !hasta.empty() && desde <= hasta) {
+    std::string inicio = desde.Dtos();
+    std::string fin = hasta.Dtos();
+    std::vector<uint8_t> registro(tabla.record_length());
+    const store::Field& total = tabla.field(tabla.FieldIndex("TOTAL"));
+    for (store::CdxTag::Cursor c = tabla.tag(indice).Seek(inicio); c.Valid(); c.Next()) {
+      if (c.key().substr(0, 8) > fin) break;
+      tabla.ReadRecord(c.recno(), registro.data());
+      if (registro[0] == '*') continue;
+      std::string_view texto(reinterpret_cast<const char*>(registro.data()) + total.offset,
+                             total.length);
+      std::optional<store::Decimal> valor = store::Decimal::Parse(texto);
+      if (!valor || valor->IsZero()) continue;
+      if (primera == 0) primera = c.recno();
+      ++encontradas;
+      if (!filas) break;
+      reten.Goto(c.recno());
+      filas->Append(reports::FilaActual(reten));
+    }
+  }
+  if (primera != 0) {
+    reten.Goto(primera);
+  } else {
+    reten.GoBottom();
+    reten.Skip(1);
+  }
+  return encontradas;
+}

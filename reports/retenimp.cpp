@@ -1,0 +1,81 @@
+// The withholding voucher: its lines selected in the register, the supplier's data looked up, and
+// the report sent down the PDF or the paper road.
+#include "reports/retenimp.h"
+
+#include <QDir>
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/platform.h"
+#include "reports/imp_reporte.h"
+#include "reports/report_source.h"
+#include "reports/repwindow.h"
+#include "reports/work_area_source.h"
+#include "startup/estado.h"
+#include "startup/obtener.h"
+#include "store/system/company_files.h"
+#include "store/work_area.h"
+
+QString nombre_pdf_retencion(int jnum_emp, const QString& xreten) {
+  return QStringLiteral("RET-%1-%2.PDF").arg(jnum_emp).arg(xreten);
+}
+
+void retenimp(Estado& e, Platform& p) {
+  e.entorno.punto = QLatin1Char(',');
+  e.entorno.separador = QLatin1Char('.');
+  store::Session& s = sesion(e);
+  store::WorkArea& reten = s.Get(e.alias_reten.toStdString());
+  // The voucher's lines, found through the voucher-number order and given in the register's
+  // numero order: a voucher costs the same on a small and on a large register.
+  reten.SetOrder("num_ret");
+  std::vector<std::pair<std::string, QVariantMap>> filas;
+  int numero_tag = reten.table().TagIndex("numero");
+  for (bool ok = reten.Seek(e.xreten.toStdString());
+       ok && reten.GetString("NUM_RET") == e.xreten.toStdString(); ok = reten.Skip(1)) {
+    filas.emplace_back(reten.table().KeyOf(numero_tag, reten.record().data()),
+                       reports::FilaActual(reten));
+  }
+  std::stable_sort(filas.begin(), filas.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  reports::MemorySource lineas;
+  for (const auto& f : filas) lineas.Append(f.second);
+
+  e.xprovee =
+      filas.empty() ? QString() : filas.front().second.value("proveedor").toString().trimmed();
+  store::WorkArea& provee = s.Get(e.alias_provee.toStdString());
+  std::string orden_provee = provee.order();
+  provee.SetOrder("rif");
+  s.Select(e.alias_reten.toStdString());
+  e.xdir_provee =
+      obtener(e, e.alias_provee, e.xprovee, QStringLiteral("direccion")).texto.trimmed();
+  provee.SetOrder(orden_provee);
+
+  if (e.swpdf) {
+    e.xsalida = QDir(e.zubica).filePath(nombre_pdf_retencion(e.jnum_emp, e.xreten));
+    e.xformato = QStringLiteral("reten2");
+    PdfMensajes mensajes;
+    mensajes.avisa_si_no_abre = false;
+    mensajes.titulo_error = e.c_aviso1 + QStringLiteral(" Hubo un problema");
+    imp_pdf(e, p, lineas, variables_reporte(e), mensajes);
+  } else {
+    e.xformato = QStringLiteral("reten21");
+    if (e.swseleimpre || e.la_impresora.isEmpty()) {
+      QString condicion = QStringLiteral("num_ret = '%1'").arg(e.xreten);
+      repwindow(e, p, lineas, variables_reporte(e), true, QStringLiteral("RETENCION"), e.xformato,
+                condicion);
+      repwindow(e, p, lineas, variables_reporte(e), false);
+    } else if (p.Message(QStringLiteral("SE ENVIARA LA IMPRESION A: ") + e.la_impresora,
+                         QStringLiteral("Confirme el proceso"), MessageIcon::kInformation,
+                         MessageButtons::kOkCancel) == MessageResult::kOk) {
+      imp_directa(e, p, lineas, variables_reporte(e), e.la_impresora);
+    } else {
+      p.Message(QStringLiteral("Proceso cancelado por el usuario..."), e.c_aviso1,
+                MessageIcon::kExclamation);
+    }
+  }
+  reten.SetOrder("numero");
+  reten.Goto(static_cast<uint32_t>(e.xreg > 0 ? e.xreg : 0));
+  e.swpdf = false;
+}

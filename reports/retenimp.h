@@ -1,0 +1,14 @@
+// retenimp: the withholding voucher of one voucher number, as a PDF file or on paper.
+#pragma once
+
+#include <QString>
+
+struct Estado;
+class Platform;
+
+// The name of the voucher's PDF file: "RET-" + company number + "-" + voucher + ".PDF".
+QString nombre_pdf_retencion(int jnum_emp, const QString& xreten);
+
+// Prints or writes as PDF (swpdf) the voucher xreten with all its lines in the register's numero
+// order; the register ends in order numero, without filter, on record xreg, and swpdf is false.
+void retenimp(Estado& e, Platform& p);

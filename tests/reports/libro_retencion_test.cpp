@@ -1,0 +1,184 @@
+// The withholding voucher (retenimp) and the purchases book (imp_lib1) over a real register.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "reports/imp_lib1.h"
+#include "reports/libro_compras.h"
+#include "reports/retenimp.h"
+#include "tests/reports/support/report_fixtures.h"
+#include "tests/reports/txt_fixture.h"
+
+namespace {
+
+using txt_test::D;
+using txt_test::DatosPrueba;
+using txt_test::Linea;
+
+Linea L(const char* num, store::Date fecha, int linea, const char* factura, const char* total) {
+  Linea l;
+  l.num_ret = num;
+  l.fecha = fecha;
+  l.linea = linea;
+  l.n_factura = factura;
+  l.total = total;
+  return l;
+}
+
+class VoucherTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(d.ok);
+    // Voucher 123 has three lines, entered out of their numero order; other vouchers around it.
+    d.Agrega(L("00000123", D(2019, 5, 15), 2, "FAC-0002", "232.00"));
+    d.Agrega(L("00000122", D(2019, 5, 14), 1, "FAC-0900", "50.00"));
+    d.Agrega(L("00000123", D(2019, 5, 15), 1, "FAC-0001", "116.00"));
+    d.Agrega(L("00000123", D(2019, 5, 15), 3, "FAC-0003", "348.00"));
+    store::WorkArea& pr = sesion(d.e).Get("provee");
+    pr.AppendBlank();
+    pr.ReplaceMany({{"RIF", pr.Text("J-12345678-9")},
+                    {"NOMBRE", pr.Text("PROVEEDOR UNO, C.A.")},
+                    {"DIRECCION", pr.Text("AV. BOLIVAR, EDIF. ÑANDÚ, CARACAS")}});
+    d.e.xreten = QStringLiteral("00000123");
+    d.e.xreg = 2;
+    d.e.jnum_emp = 1;
+  }
+
+  DatosPrueba d;
+};
+
+TEST_F(VoucherTest, PdfHoldsTheThreeLinesInOrderWithTheSupplierAddress) {
+  d.e.swpdf = true;
+  d.p.QueueAnswer(MessageResult::kNo);  // "Desea abrirlo?"
+  retenimp(d.e, d.p);
+  QString path = QDir(d.e.zubica).filePath("RET-1-00000123.PDF");
+  ASSERT_TRUE(QFile::exists(path));
+  ASSERT_EQ(d.p.messages().size(), 1u) << "after No to opening it nothing more is said";
+  EXPECT_TRUE(d.p.messages()[0].spec.text.startsWith("CREADO ARCHIVO PDF " + path));
+  EXPECT_EQ(d.e.xdir_provee, "AV. BOLIVAR, EDIF. ÑANDÚ, CARACAS");
+  QString text = reports_test::PdfText(path);
+  EXPECT_EQ(reports_test::InOrder(text, {"FAC-0001", "FAC-0002", "FAC-0003"}).back() >= 0, true)
+      << text.toStdString();
+  EXPECT_FALSE(text.contains("FAC-0900"));
+  EXPECT_TRUE(text.contains("201905") && text.contains("00000123")) << text.toStdString();
+  EXPECT_TRUE(reports_test::Squeezed(text).contains("ÑANDÚ")) << text.toStdString();
+  EXPECT_FALSE(d.e.swpdf);
+  store::WorkArea& r = d.reten();
+  EXPECT_EQ(r.order(), "NUMERO");
+  EXPECT_EQ(r.Recno(), 2u);
+}
+
+TEST_F(VoucherTest, AnExistingFileKeptByTheUserIsNotWritten) {
+  QString path = QDir(d.e.zubica).filePath("RET-1-00000123.PDF");
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("viejo");
+  f.close();
+  d.e.swpdf = true;
+  d.p.QueueAnswer(MessageResult::kNo);  // overwrite?
+  retenimp(d.e, d.p);
+  ASSERT_EQ(d.p.messages().size(), 2u);
+  EXPECT_EQ(d.p.messages()[0].spec.text, "El archivo ya existe, desea sobreescribirlo?");
+  EXPECT_EQ(d.p.messages()[1].spec.text, "Proceso cancelado por el usuario...");
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), "viejo");
+  EXPECT_EQ(d.reten().Recno(), 2u);
+}
+
+TEST_F(VoucherTest, DirectPrintingAsksFirstAndCanBeCancelled) {
+  d.e.swpdf = false;
+  d.e.swseleimpre = false;
+  d.e.la_impresora = QStringLiteral("OFICINA");
+  d.p.QueueAnswer(MessageResult::kCancel);
+  retenimp(d.e, d.p);
+  ASSERT_EQ(d.p.messages().size(), 2u);
+  EXPECT_EQ(d.p.messages()[0].spec.text, "SE ENVIARA LA IMPRESION A: OFICINA");
+  EXPECT_EQ(d.p.messages()[0].spec.title, "Confirme el proceso");
+  EXPECT_EQ(d.p.messages()[1].spec.text, "Proceso cancelado por el usuario...");
+}
+
+TEST(VoucherNameTest, CompanyNumberWithoutLeadingZeros) {
+  EXPECT_EQ(nombre_pdf_retencion(1, "00000123"), "RET-1-00000123.PDF");
+  EXPECT_EQ(nombre_pdf_retencion(12, "00000007"), "RET-12-00000007.PDF");
+}
+
+class BookTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(d.ok);
+    d.Agrega(L("00000010", D(2019, 4, 19), 1, "A-ANTES", "10.00"));
+    d.Agrega(L("00000011", D(2019, 4, 20), 1, "A-ABRIL", "20.00"));
+    d.Agrega(L("00000000", D(2019, 5, 2), 1, "A-SINRET", "30.00"));
+    d.Agrega(L("00000012", D(2019, 5, 3), 1, "A-CERO", "0.00"));
+    d.Agrega(L("99999999", D(2019, 5, 4), 1, "A-ANULADA", "40.00"));
+    d.Agrega(L("00000013", D(2019, 5, 10), 1, "A-MAYO", "50.00"));
+    d.Agrega(L("00000014", D(2019, 5, 11), 1, "A-DESPUES", "60.00"));
+    d.e.xferef1 = D(2019, 5, 21);
+  }
+
+  std::vector<QString> Facturas(store::Date desde, store::Date hasta) {
+    reports::MemorySource rows;
+    lineas_libro(d.reten(), desde, hasta, &rows);
+    std::vector<QString> out;
+    for (bool ok = rows.First(); ok; ok = rows.Next()) {
+      out.push_back(rows.Field("n_factura").toString());
+    }
+    return out;
+  }
+
+  DatosPrueba d;
+};
+
+TEST_F(BookTest, TheRangeHoldsLinesWithATotalOfBothMonths) {
+  EXPECT_EQ(Facturas(D(2019, 4, 20), D(2019, 5, 10)),
+            (std::vector<QString>{"A-ABRIL", "A-SINRET", "A-MAYO"}));
+  EXPECT_EQ(d.reten().GetDate("FECHA"), D(2019, 4, 20)) << "left on the first line";
+  EXPECT_EQ(primer_dia_mes(D(2019, 4, 20)), D(2019, 4, 1));
+  EXPECT_EQ(ultimo_dia_mes(D(2019, 4, 20)), D(2019, 4, 30));
+  EXPECT_EQ(ultimo_dia_mes(D(2020, 2, 3)), D(2020, 2, 29));
+  EXPECT_TRUE(Facturas(D(2019, 6, 1), D(2019, 6, 30)).empty());
+  EXPECT_TRUE(Facturas(D(2019, 5, 10), D(2019, 5, 1)).empty());
+  EXPECT_EQ(nombre_libro("r0001", D(2019, 5, 21)), "Libro-001-20190521.PDF");
+}
+
+TEST_F(BookTest, ScreenProposesTheMonthAndWritesThePdf) {
+  ImpLib1 s(d.e, d.p);
+  EXPECT_EQ(s.desde()->text(), "01/05/2019");
+  EXPECT_EQ(s.hasta()->text(), "31/05/2019");
+  EXPECT_EQ(s.nombre()->text(), "Libro-001-20190521.PDF");
+  EXPECT_TRUE(s.boton_informe()->isEnabled());
+  EXPECT_FALSE(s.carpeta()->isEnabled()) << "PDF fields wait for Genera PDF";
+
+  s.desde()->setText("01/06/2019");
+  s.hasta()->setText("30/06/2019");
+  s.refresca();
+  EXPECT_FALSE(s.boton_informe()->isEnabled());
+  EXPECT_FALSE(s.aviso_vacio()->isHidden());
+  EXPECT_EQ(s.nombre()->text(), "Libro-001-20190521.PDF") << "the dates do not rename the file";
+
+  s.desde()->setText("20/04/2019");
+  s.hasta()->setText("10/05/2019");
+  s.genera_pdf()->setChecked(true);
+  s.refresca();
+  EXPECT_TRUE(s.boton_informe()->isEnabled());
+  EXPECT_TRUE(s.aviso_existe()->isHidden());
+  d.p.QueueAnswer(MessageResult::kNo);  // "Desea abrirlo?"
+  s.genera_informe();
+  QString path = s.carpeta()->text() + s.nombre()->text();
+  ASSERT_TRUE(QFile::exists(path)) << path.toStdString();
+  QString text = reports_test::PdfText(path);
+  EXPECT_GE(reports_test::InOrder(text, {"A-ABRIL", "A-SINRET", "A-MAYO"}).back(), 0)
+      << text.toStdString();
+  EXPECT_FALSE(text.contains("A-CERO"));
+  EXPECT_TRUE(text.contains("01/04/2019") && text.contains("30/04/2019")) << text.toStdString();
+  EXPECT_FALSE(s.aviso_existe()->isHidden()) << "the file now exists";
+  s.genera_pdf()->setChecked(false);
+  s.refresca();
+  EXPECT_TRUE(s.aviso_existe()->isHidden());
+}
+
+}  // namespace
