@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -319,6 +321,38 @@ TEST_F(CreaTxt1, EveryFieldAndCommandHasItsCaptionAsName) {
     EXPECT_TRUE(names.contains(n)) << n;
   H<QCheckBox>(*w, "datos")->click();
   w->grab().save(QString(BUILD_DIR) + "/crea_txt1.png");
+}
+
+TEST_F(CreaTxt1, EntryPointRunsTheScreenUntilSalir) {
+  const uint32_t linea = Linea("00000001", D(2019, 4, 2));
+  Linea("00000002", D(2019, 5, 2));
+  ASSERT_TRUE(d_.reten().Goto(linea));
+  QTimer::singleShot(50, [] {
+    auto* w = qobject_cast<crea_txt1*>(QApplication::activeModalWidget());
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->hasta(), D(2019, 5, 31));
+    w->findChild<QPushButton*>("salir")->click();
+  });
+  abre_crea_txt1(d_.e, d_.p, 2, nullptr);
+  EXPECT_EQ(d_.reten().Recno(), linea);
+  EXPECT_EQ(Vistas().size(), 2u);
+}
+
+TEST(VerTxt, ShowsTheFileAsWindows1252AndClosesWithEsc) {
+  QTemporaryDir dir;
+  const QString ruta = QDir(dir.path()).filePath("a.txt");
+  QFile f(ruta);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("N\xBA 5\tA\r\n");
+  f.close();
+  ver_txt v(ruta);
+  v.show();
+  EXPECT_EQ(v.texto(), QString::fromUtf8("Nº 5\tA\n"));
+  EXPECT_TRUE(v.isFullScreen() || v.geometry() == QGuiApplication::primaryScreen()->geometry());
+  v.grab().save(QString(BUILD_DIR) + "/ver_txt.png");
+  QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QCoreApplication::sendEvent(&v, &esc);
+  EXPECT_FALSE(v.isVisible());
 }
 
 TEST(ProbarTxt, OpensTheTestPageOrRaisesTheShellError) {

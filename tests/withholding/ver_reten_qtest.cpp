@@ -268,6 +268,19 @@ class VerRetenTest : public QObject {
       QVERIFY2(names.contains(n), n);
   }
 
+  void entryPointHandsTheChoiceBack() {
+    d_->e.xrangofecha = "201905";
+    QTimer::singleShot(50, [] {
+      auto* w = qobject_cast<ver_reten*>(QApplication::activeModalWidget());
+      QVERIFY(w);
+      QCOMPARE(w->tabla()->model()->rowCount(), 3);
+      w->tabla()->setCurrentIndex(w->tabla()->model()->index(1, 0));
+      QTest::keyClick(w->tabla(), Qt::Key_Enter);
+    });
+    QVERIFY(abre_ver_reten(d_->e, d_->p, nullptr));
+    QCOMPARE(d_->e.xregistro, int(r_.mayo_10_2));
+  }
+
   void shownAtFullWidth() {
     auto w = Abre("201905");
     w->resize(1366, 640);
