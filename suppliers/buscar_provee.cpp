@@ -1,0 +1,345 @@
+// The supplier search screen: list, search as you type, selection, and the commands that open the
+// supplier screen, the listing and the export.
+#include "suppliers/buscar_provee.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "platform/platform.h"
+#include "startup/estado.h"
+#include "startup/rutinas.h"
+#include "store/system/company_files.h"
+#include "suppliers/listado_proveedores.h"
+#include "suppliers/mayusculas.h"
+#include "suppliers/provee.h"
+#include "suppliers/proveedores.h"
+
+namespace suppliers {
+
+void ListaProveedores::Carga(store::WorkArea& provee) {
+  beginResetModel();
+  filas_.clear();
+  for (bool hay = provee.GoTop(); hay; hay = provee.Skip(1)) {
+    filas_.push_back({provee.Recno(), QString::fromStdString(provee.GetString("RIF")),
+                      QString::fromStdString(provee.GetString("NOMBRE"))});
+  }
+  provee.GoTop();
+  endResetModel();
+}
+
+int ListaProveedores::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(filas_.size());
+}
+
+int ListaProveedores::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : 2;
+}
+
+QVariant ListaProveedores::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= rowCount()) return {};
+  if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
+  const Fila& f = filas_[index.row()];
+  return index.column() == 0 ? f.rif : f.nombre;
+}
+
+QVariant ListaProveedores::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+  return section == 0 ? QStringLiteral("Seleccione el R.I.F.")
+                      : QStringLiteral("Nombre del PROVEEDOR");
+}
+
+namespace {
+
+QPushButton* Boton(QWidget* parent, const QString& texto, const char* nombre) {
+  auto* b = new QPushButton(texto, parent);
+  b->setObjectName(nombre);
+  b->setAutoDefault(false);
+  b->setAccessibleName(texto);
+  return b;
+}
+
+}  // namespace
+
+buscar_provee::buscar_provee(Estado& e, Platform& p, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint), e_(e), p_(p) {
+  setObjectName("buscar_provee");
+  setWindowTitle("PROVEEDORES");
+  setModal(true);
+
+  auto* todo = new QVBoxLayout(this);
+  auto* titulo = new QLabel("Seleccione RIF", this);
+  titulo->setObjectName("titulo");
+  titulo->setAlignment(Qt::AlignCenter);
+  QFont f = titulo->font();
+  f.setBold(true);
+  f.setPointSizeF(f.pointSizeF() * 1.4);
+  titulo->setFont(f);
+  todo->addWidget(titulo);
+
+  auto* arriba = new QHBoxLayout;
+  todo->addLayout(arriba);
+  buscar_ = new QLineEdit(this);
+  buscar_->setObjectName("buscar");
+  buscar_->setAccessibleName("Buscar:");
+  buscar_->setMaxLength(100);
+  fuerza_mayusculas(buscar_);
+  auto* l_buscar = new QLabel("Buscar:", this);
+  l_buscar->setBuddy(buscar_);
+  orden_ = new QComboBox(this);
+  orden_->setObjectName("orden");
+  orden_->setAccessibleName("Ordenar por:");
+  orden_->addItem("NOMBRE");
+  auto* l_orden = new QLabel("Ordenar por:", this);
+  l_orden->setBuddy(orden_);
+  arriba->addWidget(l_buscar);
+  arriba->addWidget(buscar_, 1);
+  arriba->addSpacing(12);
+  arriba->addWidget(l_orden);
+  arriba->addWidget(orden_);
+
+  lista_ = new ListaProveedores(this);
+  tabla_ = new QTableView(this);
+  tabla_->setObjectName("lista");
+  tabla_->setAccessibleName("Proveedores");
+  tabla_->setModel(lista_);
+  tabla_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  tabla_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  tabla_->setSelectionMode(QAbstractItemView::SingleSelection);
+  tabla_->setTabKeyNavigation(false);
+  tabla_->verticalHeader()->hide();
+  tabla_->verticalHeader()->setDefaultSectionSize(tabla_->fontMetrics().height() + 6);
+  tabla_->horizontalHeader()->setStretchLastSection(true);
+  tabla_->setColumnWidth(0, tabla_->fontMetrics().horizontalAdvance("W99999999999") + 24);
+  tabla_->setAlternatingRowColors(true);
+  todo->addWidget(tabla_, 1);
+
+  auto* medio = new QHBoxLayout;
+  todo->addLayout(medio);
+  rif_ = new QLineEdit(this);
+  rif_->setObjectName("rif_seleccionado");
+  rif_->setAccessibleName("R.I.F. seleccionado");
+  rif_->setReadOnly(true);
+  rif_->setFocusPolicy(Qt::NoFocus);
+  rif_->setMaximumWidth(rif_->fontMetrics().horizontalAdvance("W99999999999") + 24);
+  seleccionar_ = Boton(this, "Seleccionar", "seleccionar");
+  medio->addWidget(rif_);
+  medio->addWidget(seleccionar_);
+  medio->addStretch();
+
+  auto* abajo = new QGridLayout;
+  todo->addLayout(abajo);
+  crear_ = Boton(this, "CREAR FICHA PROVEEDOR", "crear");
+  editar_ = Boton(this, "EDITAR FICHA PROVEEDOR", "editar");
+  listado_ = Boton(this, "Listado", "listado");
+  exportar_ = Boton(this, "Exportar", "exportar");
+  salir_ = Boton(this, e_.swbuscapro ? "Cancelar" : "Salir", "salir");
+  abajo->addWidget(crear_, 0, 0);
+  abajo->addWidget(editar_, 0, 1);
+  abajo->addWidget(listado_, 0, 2);
+  abajo->addWidget(exportar_, 0, 3);
+  abajo->addWidget(salir_, 0, 4);
+
+  connect(buscar_, &QLineEdit::textChanged, this, &buscar_provee::Busca);
+  connect(tabla_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& actual) {
+            if (!cargando_ && actual.isValid()) selecciona(actual.row());
+          });
+  connect(tabla_, &QTableView::clicked, this,
+          [this](const QModelIndex& i) { selecciona(i.row()); });
+  connect(tabla_, &QTableView::doubleClicked, this, &buscar_provee::DobleClick);
+  connect(seleccionar_, &QPushButton::clicked, this, &buscar_provee::Seleccionar);
+  connect(crear_, &QPushButton::clicked, this, [this] { AbreFicha(true); });
+  connect(editar_, &QPushButton::clicked, this, [this] { AbreFicha(false); });
+  connect(listado_, &QPushButton::clicked, this, &buscar_provee::Listado);
+  connect(exportar_, &QPushButton::clicked, this, &buscar_provee::Exportar);
+  connect(salir_, &QPushButton::clicked, this, &buscar_provee::reject);
+  buscar_->installEventFilter(this);
+
+  abre_lista(Area());
+  cargando_ = true;
+  lista_->Carga(Area());
+  cargando_ = false;
+  resize(760, 560);
+}
+
+store::WorkArea& buscar_provee::Area() { return sesion(e_).Get("provee"); }
+
+void buscar_provee::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  Reinicia();
+}
+
+void buscar_provee::Reinicia() {
+  cargando_ = true;
+  lista_->Carga(Area());
+  cargando_ = false;
+  VaciaSeleccion();
+  PonBotones();
+  buscar_->setFocus();
+}
+
+void buscar_provee::VaciaSeleccion() {
+  cargando_ = true;
+  tabla_->clearSelection();
+  tabla_->setCurrentIndex(QModelIndex());
+  cargando_ = false;
+  e_.xrif7.clear();
+  rif_->clear();
+}
+
+void buscar_provee::PonBotones() {
+  crear_->setEnabled(true);
+  salir_->setEnabled(true);
+  listado_->setEnabled(true);
+  exportar_->setEnabled(true);
+  seleccionar_->setEnabled(false);
+  const bool hay = !e_.xrif7.isEmpty();
+  editar_->setEnabled(hay);
+  if (hay && e_.swbuscapro) seleccionar_->setEnabled(true);
+}
+
+void buscar_provee::ApagaBotones() {
+  for (QPushButton* b : {seleccionar_, crear_, editar_, listado_, exportar_, salir_}) {
+    b->setEnabled(false);
+  }
+}
+
+void buscar_provee::Busca(const QString& texto) {
+  filtra_nombre(Area(), texto);
+  cargando_ = true;
+  lista_->Carga(Area());
+  cargando_ = false;
+  VaciaSeleccion();
+  seleccionar_->setEnabled(false);
+  editar_->setEnabled(false);
+}
+
+void buscar_provee::selecciona(int row) {
+  if (row < 0 || row >= lista_->rowCount()) return;
+  const ListaProveedores::Fila& f = lista_->fila(row);
+  store::WorkArea& a = Area();
+  a.Goto(f.registro);
+  e_.xrif7 = QString::fromStdString(a.GetString("RIF"));
+  e_.xnom7 = QString::fromStdString(a.GetString("NOMBRE"));
+  e_.xpor7 = static_cast<int>(a.GetInt("PORCENTAJE"));
+  rif_->setText(e_.xrif7);
+  if (tabla_->currentIndex().row() != row) {
+    cargando_ = true;
+    tabla_->setCurrentIndex(lista_->index(row, 0));
+    cargando_ = false;
+  }
+  if (!ficha_) PonBotones();
+}
+
+void buscar_provee::Seleccionar() {
+  if (e_.xrif7.isEmpty()) return;
+  accept();
+}
+
+void buscar_provee::reject() {
+  // Esc and the close button; with the supplier screen open they wait for it.
+  if (ficha_ || !salir_->isEnabled()) return;
+  e_.xrif7.clear();
+  QDialog::reject();
+}
+
+void buscar_provee::DobleClick(const QModelIndex& index) {
+  if (!index.isValid()) return;
+  selecciona(index.row());
+  if (e_.swbuscapro) {
+    accept();
+    return;
+  }
+  AbreFicha(false);
+}
+
+void buscar_provee::AbreFicha(bool nuevo) {
+  if (!nuevo && !Area().HasRecord()) return;
+  if (nuevo) e_.swnuevopro = true;
+  provee* pantalla = provee::abre(e_, p_, this);
+  if (!pantalla) return;
+  ficha_ = pantalla;
+  ApagaBotones();
+  connect(pantalla, &QDialog::finished, this, [this] {
+    ficha_ = nullptr;
+    Reinicia();
+  });
+}
+
+void buscar_provee::Listado() {
+  Area().GoTop();
+  listado_proveedores(e_, p_, Area(), this);
+  Area().GoTop();
+  buscar_->setFocus();
+}
+
+void buscar_provee::Exportar() {
+  Area().GoTop();
+  const QString nombre = nombre_exportacion(p_);
+  const QString ruta = en_programa(e_, nombre);
+  QString error;
+  const int filas = exporta_proveedores(Area(), ruta, &error);
+  Area().GoTop();
+  if (filas < 0) {
+    p_.Message(QStringLiteral("No se pudo exportar a ") + ruta + QStringLiteral("\r") + error,
+               e_.c_aviso1, MessageIcon::kExclamation);
+  } else if (p_.Message(QStringLiteral("Datos exportados a: ") +
+                            QFileInfo(nombre).completeBaseName() +
+                            QStringLiteral("\rDesea abrir el archivo"),
+                        e_.c_aviso1, MessageIcon::kQuestion,
+                        MessageButtons::kYesNo) == MessageResult::kYes) {
+    OpenWEB1(p_, ruta);
+  }
+  buscar_->setFocus();
+}
+
+void buscar_provee::keyPressEvent(QKeyEvent* event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+      event->modifiers() == Qt::NoModifier) {
+    if (e_.swbuscapro && seleccionar_->isEnabled()) Seleccionar();
+    return;  // Enter never triggers a button by itself
+  }
+  QDialog::keyPressEvent(event);
+}
+
+bool buscar_provee::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == buscar_) {
+    if (event->type() == QEvent::FocusIn) {
+      QTimer::singleShot(0, buscar_, [this] { buscar_->selectAll(); });
+    } else if (event->type() == QEvent::KeyPress) {
+      // The arrows move in the list while the search text keeps the focus.
+      auto* k = static_cast<QKeyEvent*>(event);
+      const int key = k->key();
+      if (key == Qt::Key_Down || key == Qt::Key_Up || key == Qt::Key_PageDown ||
+          key == Qt::Key_PageUp) {
+        const int filas = lista_->rowCount();
+        if (filas == 0) return true;
+        const int actual = tabla_->currentIndex().isValid() ? tabla_->currentIndex().row() : -1;
+        const int paso =
+            (key == Qt::Key_PageDown || key == Qt::Key_PageUp)
+                ? std::max(1, tabla_->viewport()->height() / std::max(1, tabla_->rowHeight(0)) - 1)
+                : 1;
+        int nueva =
+            (key == Qt::Key_Down || key == Qt::Key_PageDown) ? actual + paso : actual - paso;
+        if (actual < 0) nueva = 0;
+        nueva = std::clamp(nueva, 0, filas - 1);
+        selecciona(nueva);
+        tabla_->scrollTo(lista_->index(nueva, 0));
+        return true;
+      }
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace suppliers

@@ -1,0 +1,98 @@
+// buscar_provee: the supplier list of the current company, narrowed as a name is typed, for
+// choosing the supplier of a withholding line or for managing suppliers.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QDialog>
+#include <QPointer>
+#include <cstdint>
+#include <vector>
+
+#include "suppliers/provee.h"
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+struct Estado;
+class Platform;
+namespace store {
+class WorkArea;
+}
+
+namespace suppliers {
+
+// The rows the list shows: the work area as it stands, read once per change of the search.
+class ListaProveedores : public QAbstractTableModel {
+  Q_OBJECT
+
+ public:
+  struct Fila {
+    uint32_t registro;
+    QString rif;
+    QString nombre;
+  };
+
+  explicit ListaProveedores(QObject* parent) : QAbstractTableModel(parent) {}
+  // Reads every visible record of the area in its order, and goes back to the first.
+  void Carga(store::WorkArea& provee);
+  const Fila& fila(int row) const { return filas_[row]; }
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+ private:
+  std::vector<Fila> filas_;
+};
+
+class buscar_provee : public QDialog {
+  Q_OBJECT
+
+ public:
+  // Reads swbuscapro for its mode; puts provee in order nombre without filter.
+  buscar_provee(Estado& e, Platform& p, QWidget* parent = nullptr);
+
+  // Selects the row as a click does (xrif7, xnom7, xpor7, the RIF field, the buttons).
+  void selecciona(int row);
+  // The supplier screen opened from here, while it is open.
+  provee* ficha() const { return ficha_; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void reject() override;
+
+ private:
+  store::WorkArea& Area();
+  void Reinicia();
+  void Busca(const QString& texto);
+  void VaciaSeleccion();
+  void PonBotones();
+  void ApagaBotones();
+  void Seleccionar();
+  void DobleClick(const QModelIndex& index);
+  void AbreFicha(bool nuevo);
+  void Listado();
+  void Exportar();
+
+  Estado& e_;
+  Platform& p_;
+  ListaProveedores* lista_ = nullptr;
+  QLineEdit* buscar_ = nullptr;
+  QComboBox* orden_ = nullptr;
+  QTableView* tabla_ = nullptr;
+  QLineEdit* rif_ = nullptr;
+  QPushButton* seleccionar_ = nullptr;
+  QPushButton* crear_ = nullptr;
+  QPushButton* editar_ = nullptr;
+  QPushButton* listado_ = nullptr;
+  QPushButton* exportar_ = nullptr;
+  QPushButton* salir_ = nullptr;
+  QPointer<provee> ficha_;
+  bool cargando_ = false;
+};
+
+}  // namespace suppliers

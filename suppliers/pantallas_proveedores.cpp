@@ -1,0 +1,38 @@
+// The entry form's ways into the supplier search and the RIF lookup.
+#include "suppliers/pantallas_proveedores.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QUrl>
+
+#include "platform/platform.h"
+#include "startup/estado.h"
+#include "startup/rutinas.h"
+#include "suppliers/buscar_provee.h"
+#include "suppliers/navegador.h"
+
+void abre_buscar_provee(Estado& e, Platform& p, bool seleccion, QWidget* parent) {
+  e.swbuscapro = seleccion;
+  e.xrif7.clear();
+  if (seleccion) e.xpor7 = 0;
+  {
+    suppliers::buscar_provee pantalla(e, p, parent);
+    pantalla.exec();
+  }
+  if (!seleccion) return;
+  // The caller moves the focus to its RIF field when it is active again, which happens after
+  // this returns: the Tab is queued then, to whatever has the focus.
+  QTimer::singleShot(0, qApp, [&p] { p.QueueKey(nullptr, Qt::Key_Tab); });
+}
+
+void consultarif(Estado& e, Platform& p, const QString& rif, QWidget* parent) {
+  const QString r = rif.trimmed();
+  p.SetClipboardText(r);
+  if (e.swnavegador) {
+    suppliers::navegador pantalla(p, QUrl::fromUserInput(e.web_rif), QStringLiteral("\t") + r,
+                                  parent);
+    pantalla.exec();
+    return;
+  }
+  OpenWEB1(p, e.web_rif);
+}

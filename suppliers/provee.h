@@ -1,0 +1,57 @@
+// provee: the supplier screen that creates one supplier or changes or deletes the current one.
+#pragma once
+
+#include <QDialog>
+#include <cstdint>
+
+class QLineEdit;
+class QPushButton;
+struct Estado;
+class Platform;
+
+namespace suppliers {
+
+class provee : public QDialog {
+  Q_OBJECT
+
+ public:
+  // Opens the screen without waiting, above its parent but not modal: for a new supplier when
+  // swnuevopro is set, otherwise for the current record of provee. Only one exists at a time: a
+  // second opening says so and returns nullptr. The screen deletes itself when it closes.
+  static provee* abre(Estado& e, Platform& p, QWidget* parent = nullptr);
+
+  // The record being edited; 0 for a new supplier.
+  uint32_t registro() const { return registro_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void done(int result) override;
+  void reject() override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  provee(Estado& e, Platform& p, QWidget* parent);
+
+  bool RevisaRif();
+  void Grabar();
+  void Anular();
+  void Borrar();
+
+  Estado& e_;
+  Platform& p_;
+  uint32_t registro_ = 0;
+  QLineEdit* rif_ = nullptr;
+  QLineEdit* nombre_ = nullptr;
+  QLineEdit* contacto_ = nullptr;
+  QLineEdit* telefonos_ = nullptr;
+  QLineEdit* porcentaje_ = nullptr;
+  QLineEdit* direccion_ = nullptr;
+  QPushButton* grabar_ = nullptr;
+  QPushButton* anular_ = nullptr;
+  QPushButton* borrar_ = nullptr;
+  bool revisando_ = false;
+  bool rif_aceptado_ = false;  // the RIF as it stands passed the checks
+  bool cerrando_ = false;
+};
+
+}  // namespace suppliers

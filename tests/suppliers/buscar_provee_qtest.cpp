@@ -1,0 +1,452 @@
+// The supplier search and the supplier screen driven as a user would, over a real company folder:
+// search as you type, both modes, the hand-over to the line, creating, editing and deleting.
+#include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSet>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QtTest>
+#include <functional>
+
+#include "platform/scripted_platform.h"
+#include "reports/report_output.h"
+#include "settings/permiso.h"
+#include "startup/estado.h"
+#include "startup/salida.h"
+#include "store/system/company_files.h"
+#include "store/system/passwords.h"
+#include "store/system/table_setup.h"
+#include "suppliers/buscar_provee.h"
+#include "suppliers/listado_proveedores.h"
+#include "suppliers/pantallas_proveedores.h"
+#include "suppliers/provee.h"
+#include "suppliers/proveedores.h"
+
+using suppliers::buscar_provee;
+using suppliers::provee;
+
+namespace {
+
+template <typename T>
+T* Hijo(QWidget* w, const char* nombre) {
+  T* c = w->findChild<T*>(nombre);
+  if (!c) qFatal("no %s", nombre);
+  return c;
+}
+
+QPushButton* Boton(QWidget* w, const char* nombre) { return Hijo<QPushButton>(w, nombre); }
+
+// The caller's line: a RIF field and the field after it, as the entry form has them.
+struct Linea : QWidget {
+  QLineEdit* rif = new QLineEdit(this);
+  QLineEdit* siguiente = new QLineEdit(this);
+  int salidas_rif = 0;  // times the RIF field was left with Tab
+  Linea() {
+    auto* l = new QVBoxLayout(this);
+    l->addWidget(rif);
+    l->addWidget(siguiente);
+    rif->installEventFilter(this);
+  }
+  bool eventFilter(QObject* o, QEvent* ev) override {
+    if (o == rif && ev->type() == QEvent::FocusOut &&
+        static_cast<QFocusEvent*>(ev)->reason() == Qt::TabFocusReason) {
+      ++salidas_rif;
+    }
+    return false;
+  }
+};
+
+void CollectNames(QAccessibleInterface* iface, QSet<QString>* names) {
+  if (!iface) return;
+  names->insert(iface->text(QAccessible::Name));
+  for (int i = 0; i < iface->childCount(); ++i) CollectNames(iface->child(i), names);
+}
+
+// Runs `paso` once the next modal window is up, inside its event loop.
+void AlAbrir(std::function<void(QWidget*)> paso) {
+  QTimer::singleShot(0, qApp, [paso] {
+    QWidget* w = QApplication::activeModalWidget();
+    if (!w) qFatal("no modal window");
+    paso(w);
+  });
+}
+
+}  // namespace
+
+class BuscarProveeTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<QTemporaryDir> dir_;
+  std::unique_ptr<ScriptedPlatform> p_;
+  std::unique_ptr<Estado> e_;
+  uint32_t clavos_ = 0, ferreteria_ = 0, panaderia_ = 0, borrado_ = 0;
+
+  store::WorkArea& Area() { return sesion(*e_).Get("provee"); }
+  uint32_t Alta(const QString& rif, const QString& nombre, int porcentaje) {
+    suppliers::Ficha f;
+    f.rif = rif;
+    f.nombre = nombre;
+    f.porcentaje = porcentaje;
+    return suppliers::graba_ficha(Area(), 0, f);
+  }
+  QStringList Filas(buscar_provee& w) {
+    auto* t = Hijo<QTableView>(&w, "lista");
+    QStringList out;
+    for (int r = 0; r < t->model()->rowCount(); ++r) {
+      out << t->model()->index(r, 1).data().toString();
+    }
+    return out;
+  }
+  void Clic(buscar_provee& w, int fila) {
+    auto* t = Hijo<QTableView>(&w, "lista");
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {},
+                      t->visualRect(t->model()->index(fila, 1)).center());
+  }
+  void DobleClic(buscar_provee& w, int fila) {
+    auto* t = Hijo<QTableView>(&w, "lista");
+    const QPoint at = t->visualRect(t->model()->index(fila, 1)).center();
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, at);
+  }
+  int Fila(buscar_provee& w, const QString& nombre) { return Filas(w).indexOf(nombre); }
+  QStringList Mensajes() {
+    QStringList out;
+    for (const auto& m : p_->messages()) out << m.spec.text;
+    return out;
+  }
+  void Teclea(QWidget* campo, const QString& texto) {
+    campo->setFocus();
+    QTest::keyClicks(campo, texto);
+  }
+  // The supplier screen opened by a command of the search.
+  provee* Ficha(buscar_provee& w) {
+    provee* f = w.ficha();
+    if (!f) return nullptr;
+    // The offscreen platform does not activate a window opened over a modal one by itself.
+    QApplication::setActiveWindow(f);
+    return f;
+  }
+
+ private slots:
+  void init() {
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+    p_ = std::make_unique<ScriptedPlatform>();
+    e_ = std::make_unique<Estado>();
+    ubica_carpetas(*e_, dir_->path());
+    e_->clave_inicial = "secreta";
+    QVERIFY(ubica_archivo(*e_, *p_));
+    QVERIFY(datos(*e_, *p_, 1));
+    ferreteria_ = Alta("J000000001", "FERRETERIA EL CLAVO", 75);
+    clavos_ = Alta("J000000002", "CLAVOS Y TORNILLOS", 100);
+    panaderia_ = Alta("V000000003", "PANADERIA LA ESPIGA", 75);
+    Alta("G000000004", "", 75);
+    borrado_ = Alta("E000000005", "CERRADA", 75);
+    suppliers::borra_ficha(Area(), borrado_);
+    p_->ClearRecords();
+  }
+  void cleanup() {
+    for (QWidget* w : QApplication::topLevelWidgets()) delete w;
+    cierra_todo(*e_);
+    e_.reset();
+    p_.reset();
+    dir_.reset();
+  }
+
+  void searchNarrowsInsideNamesAndManagingNeverSelects() {
+    e_->swbuscapro = false;
+    buscar_provee w(*e_, *p_);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QCOMPARE(w.windowTitle(), QString("PROVEEDORES"));
+    QCOMPARE(Boton(&w, "salir")->text(), QString("Salir"));
+    QCOMPARE(Filas(w).size(), 4);  // before any keystroke the blank name is listed too
+    QVERIFY(Hijo<QLineEdit>(&w, "buscar")->hasFocus());
+
+    Teclea(Hijo<QLineEdit>(&w, "buscar"), "lav");
+    QCOMPARE(Hijo<QLineEdit>(&w, "buscar")->text(), QString("LAV"));
+    QCOMPARE(Filas(w), (QStringList{"CLAVOS Y TORNILLOS", "FERRETERIA EL CLAVO"}));
+    Clic(w, 1);
+    QCOMPARE(e_->xrif7, QString("J000000001"));
+    QCOMPARE(Hijo<QLineEdit>(&w, "rif_seleccionado")->text(), QString("J000000001"));
+    QVERIFY(Boton(&w, "editar")->isEnabled());
+    QVERIFY(!Boton(&w, "seleccionar")->isEnabled());  // managing never chooses
+
+    QTest::keyClick(Hijo<QLineEdit>(&w, "buscar"), Qt::Key_Backspace);
+    QCOMPARE(Filas(w).size(), 3);  // erasing lists every supplier with a name
+    QVERIFY(e_->xrif7.isEmpty());
+    QVERIFY(Hijo<QLineEdit>(&w, "rif_seleccionado")->text().isEmpty());
+    QVERIFY(!Boton(&w, "editar")->isEnabled());
+  }
+
+  void everyControlIsNamedForAccessibility() {
+    e_->swbuscapro = true;
+    buscar_provee w(*e_, *p_);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QSet<QString> nombres;
+    CollectNames(QAccessible::queryAccessibleInterface(&w), &nombres);
+    for (const char* n : {"Buscar:", "Ordenar por:", "Seleccionar", "CREAR FICHA PROVEEDOR",
+                          "EDITAR FICHA PROVEEDOR", "Listado", "Exportar", "Cancelar",
+                          "Seleccione el R.I.F.", "Nombre del PROVEEDOR"}) {
+      QVERIFY2(nombres.contains(n), n);
+    }
+    QCOMPARE(Hijo<QComboBox>(&w, "orden")->currentText(), QString("NOMBRE"));
+  }
+
+  void choosingHandsTheSupplierBackAndMovesTheFocusOn() {
+    Linea linea;
+    linea.show();
+    QVERIFY(QTest::qWaitForWindowActive(&linea));
+    linea.rif->setFocus();
+    QString cancelar;
+    bool habilitado_antes = true, habilitado_despues = false;
+    AlAbrir([&](QWidget* m) {
+      auto& w = *qobject_cast<buscar_provee*>(m);
+      cancelar = Boton(&w, "salir")->text();
+      Teclea(Hijo<QLineEdit>(&w, "buscar"), "ESP");
+      habilitado_antes = Boton(&w, "seleccionar")->isEnabled();
+      Clic(w, 0);
+      habilitado_despues = Boton(&w, "seleccionar")->isEnabled();
+      QTest::mouseClick(Boton(&w, "seleccionar"), Qt::LeftButton);
+    });
+    abre_buscar_provee(*e_, *p_, true, &linea);
+    QCOMPARE(cancelar, QString("Cancelar"));
+    QVERIFY(!habilitado_antes);
+    QVERIFY(habilitado_despues);
+    QCOMPARE(e_->xrif7, QString("V000000003"));
+    QCOMPARE(e_->xnom7, QString("PANADERIA LA ESPIGA"));
+    QCOMPARE(e_->xpor7, 75);
+    QVERIFY(e_->swbuscapro);  // left for the caller to read and clear
+    // The caller takes its RIF field back; the queued Tab then leaves it.
+    QApplication::setActiveWindow(&linea);
+    linea.rif->setFocus();
+    QTRY_VERIFY(linea.siguiente->hasFocus());
+    QCOMPARE(linea.salidas_rif, 1);
+    QCOMPARE(p_->keys().size(), size_t(1));
+    QCOMPARE(p_->keys()[0].key, int(Qt::Key_Tab));
+  }
+
+  void arrowsMoveAndEnterChooses() {
+    AlAbrir([&](QWidget* m) {
+      auto* buscar = Hijo<QLineEdit>(m, "buscar");
+      QTest::keyClick(buscar, Qt::Key_Down);
+      QTest::keyClick(buscar, Qt::Key_Down);
+      QTest::keyClick(buscar, Qt::Key_Up);
+      QTest::keyClick(buscar, Qt::Key_Down);
+      QTest::keyClick(buscar, Qt::Key_Down);
+      QTest::keyClick(buscar, Qt::Key_Return);
+    });
+    abre_buscar_provee(*e_, *p_, true, nullptr);
+    // Name order: the blank name, CLAVOS..., FERRETERIA..., PANADERIA...
+    QCOMPARE(e_->xnom7, QString("FERRETERIA EL CLAVO"));
+    QCOMPARE(e_->xrif7, QString("J000000001"));
+  }
+
+  void doubleClickChoosesAndCancelLeavesNothing() {
+    AlAbrir([&](QWidget* m) {
+      auto& w = *qobject_cast<buscar_provee*>(m);
+      DobleClic(w, Fila(w, "CLAVOS Y TORNILLOS"));
+    });
+    abre_buscar_provee(*e_, *p_, true, nullptr);
+    QCOMPARE(e_->xrif7, QString("J000000002"));
+    QCOMPARE(e_->xpor7, 100);
+    QTRY_COMPARE(p_->keys().size(), size_t(1));
+    p_->ClearRecords();
+    AlAbrir([&](QWidget* m) {
+      auto& w = *qobject_cast<buscar_provee*>(m);
+      Clic(w, Fila(w, "CLAVOS Y TORNILLOS"));
+      QTest::keyClick(Hijo<QLineEdit>(&w, "buscar"), Qt::Key_Escape);
+    });
+    abre_buscar_provee(*e_, *p_, true, nullptr);
+    QVERIFY(e_->xrif7.isEmpty());  // the line's supplier stays as it was
+    QTRY_COMPARE(p_->keys().size(), size_t(1));
+  }
+
+  void creatingRefusesAnExistingRifAndTakesADeletedOne() {
+    e_->swbuscapro = false;
+    buscar_provee w(*e_, *p_);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    Teclea(Hijo<QLineEdit>(&w, "buscar"), "CLAVO");
+    QTest::mouseClick(Boton(&w, "crear"), Qt::LeftButton);
+    provee* f = Ficha(w);
+    QVERIFY(f);
+    QVERIFY(e_->swnuevopro);
+    QVERIFY(!Boton(&w, "crear")->isEnabled() && !Boton(&w, "salir")->isEnabled());
+    QVERIFY(!Boton(f, "borrar")->isEnabled());
+    QVERIFY(!Boton(f, "grabar")->isEnabled());  // no RIF yet
+    QCOMPARE(Hijo<QLineEdit>(f, "porcentaje")->text(), QString("0"));
+
+    auto* rif = Hijo<QLineEdit>(f, "rif");
+    Teclea(rif, "j000000001");
+    QCOMPARE(rif->text(), QString("J000000001"));
+    QTest::keyClick(rif, Qt::Key_Tab);
+    QCOMPARE(Mensajes(), QStringList{"EL RIF INDICADO YA EXISTE\rVERIFIQUE LA INFORMACION..."});
+    QTRY_VERIFY(rif->hasFocus());
+    // GRABAR with the refused RIF stores nothing.
+    const uint32_t antes = Area().table().record_count();
+    QTest::mouseClick(Boton(f, "grabar"), Qt::LeftButton);
+    QCOMPARE(Area().table().record_count(), antes);
+    QVERIFY(w.ficha());
+
+    rif->selectAll();
+    QTest::keyClicks(rif, "E000000005");  // the deleted supplier's
+    Teclea(Hijo<QLineEdit>(f, "nombre"), "clavos nuevos");
+    Hijo<QLineEdit>(f, "porcentaje")->selectAll();
+    QTest::keyClicks(Hijo<QLineEdit>(f, "porcentaje"), "100");
+    p_->ClearRecords();
+    QTest::mouseClick(Boton(f, "grabar"), Qt::LeftButton);
+    QVERIFY(Mensajes().isEmpty());
+    QTRY_VERIFY(!w.ficha());
+    QVERIFY(!e_->swnuevopro);
+    QCOMPARE(Area().table().record_count(), antes + 1);
+    QVERIFY(Boton(&w, "crear")->isEnabled() && Boton(&w, "salir")->isEnabled());
+    QCOMPARE(Hijo<QLineEdit>(&w, "buscar")->text(), QString("CLAVO"));  // the search text stays
+    QCOMPARE(Filas(w), (QStringList{"CLAVOS NUEVOS", "CLAVOS Y TORNILLOS", "FERRETERIA EL CLAVO"}));
+    const uint32_t nuevo = suppliers::busca_rif(Area(), "E000000005");
+    QVERIFY(nuevo != 0 && nuevo != borrado_);
+    Area().Goto(nuevo);
+    QCOMPARE(suppliers::lee_ficha(Area()).porcentaje, 100);
+  }
+
+  void editingKeepsItsOwnRifAndOnlyOneScreenOpens() {
+    e_->swbuscapro = false;
+    buscar_provee w(*e_, *p_);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    Clic(w, Fila(w, "CLAVOS Y TORNILLOS"));
+    QTest::mouseClick(Boton(&w, "editar"), Qt::LeftButton);
+    provee* f = Ficha(w);
+    QVERIFY(f);
+    QVERIFY(Boton(f, "borrar")->isEnabled());
+    auto* rif = Hijo<QLineEdit>(f, "rif");
+    QCOMPARE(rif->text(), QString("J000000002"));
+    rif->setFocus();
+    QTest::keyClick(rif, Qt::Key_Tab);
+    QVERIFY2(Mensajes().isEmpty(), qPrintable(Mensajes().join("|")));
+
+    // A second opening from the list is refused while this one is open.
+    DobleClic(w, Fila(w, "FERRETERIA EL CLAVO"));
+    QCOMPARE(Mensajes(), QStringList{"Ya está abierto el formulario PROVEE"});
+    QCOMPARE(p_->messages()[0].spec.title, QString("Aviso"));
+    QCOMPARE(p_->messages()[0].spec.icon, MessageIcon::kExclamation);
+
+    auto* nombre = Hijo<QLineEdit>(f, "nombre");
+    nombre->selectAll();
+    Teclea(nombre, "clavos s.a.");
+    QTest::mouseClick(Boton(f, "grabar"), Qt::LeftButton);
+    QTRY_VERIFY(!w.ficha());
+    Area().Goto(clavos_);
+    QCOMPARE(suppliers::lee_ficha(Area()).nombre, QString("CLAVOS S.A."));
+    Area().Goto(ferreteria_);
+    QCOMPARE(suppliers::lee_ficha(Area()).nombre,
+             QString("FERRETERIA EL CLAVO"));  // the row clicked meanwhile is untouched
+  }
+
+  void deletingAsksForTheSecurityPassword() {
+    QFile mem(ruta_permiso(*e_));
+    QVERIFY(mem.open(QIODevice::WriteOnly));
+    mem.write(mem_una_variable("JPERMISO", hash_clave(normaliza_clave("clave")).toLatin1()));
+    mem.close();
+
+    e_->swbuscapro = false;
+    buscar_provee w(*e_, *p_);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    Clic(w, Fila(w, "PANADERIA LA ESPIGA"));
+    QTest::mouseClick(Boton(&w, "editar"), Qt::LeftButton);
+    provee* f = Ficha(w);
+    QVERIFY(f);
+
+    p_->QueueInput(std::nullopt);  // cancelled: nothing happens
+    QTest::mouseClick(Boton(f, "borrar"), Qt::LeftButton);
+    QCOMPARE(p_->inputs().size(), size_t(1));
+    QCOMPARE(p_->inputs()[0].title, QString("AUTORIZACION DE SEGURIDAD"));
+    QVERIFY(p_->inputs()[0].masked);
+    QVERIFY(Mensajes().isEmpty());
+    QVERIFY(w.ficha());
+
+    p_->QueueInput("CLAVE");
+    p_->QueueAnswer(MessageResult::kNo);
+    QTest::mouseClick(Boton(f, "borrar"), Qt::LeftButton);
+    QCOMPARE(Mensajes(), QStringList{"Desea eliminar el registro actual?"});
+    QVERIFY(w.ficha());
+
+    p_->QueueInput("clave");
+    p_->QueueAnswer(MessageResult::kYes);
+    QTest::mouseClick(Boton(f, "borrar"), Qt::LeftButton);
+    QTRY_VERIFY(!w.ficha());
+    QCOMPARE(suppliers::busca_rif(Area(), "V000000003"), 0u);
+    QVERIFY(!Filas(w).contains("PANADERIA LA ESPIGA"));
+  }
+
+  void escapeSkipsTheRifChecksAndAnularAsks() {
+    e_->swbuscapro = false;
+    buscar_provee w(*e_, *p_);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTest::mouseClick(Boton(&w, "crear"), Qt::LeftButton);
+    provee* f = Ficha(w);
+    QVERIFY(f);
+    auto* rif = Hijo<QLineEdit>(f, "rif");
+    rif->setFocus();
+    p_->QueueAnswer(MessageResult::kNo);
+    QTest::keyClick(rif, Qt::Key_Escape);
+    QCOMPARE(Mensajes(), QStringList{"Desea abandonar los cambios?"});
+    QCOMPARE(p_->messages()[0].spec.title, QString("AVISO"));
+    QVERIFY(w.ficha());
+    QVERIFY(e_->swnuevopro);
+
+    p_->QueueAnswer(MessageResult::kYes);
+    QTest::keyClick(rif, Qt::Key_Escape);
+    QTRY_VERIFY(!w.ficha());
+    QVERIFY(!e_->swnuevopro);
+    QCOMPARE(Mensajes().size(), 2);  // never the blank RIF message
+  }
+
+  void exportWritesTheListedSuppliersAndOffersToOpenThem() {
+    p_->SetNow(QDateTime(QDate(2019, 5, 21), QTime(17, 13, 22)));
+    e_->swbuscapro = false;
+    buscar_provee w(*e_, *p_);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    Teclea(Hijo<QLineEdit>(&w, "buscar"), "CLAVO");
+    p_->QueueAnswer(MessageResult::kYes);
+    QTest::mouseClick(Boton(&w, "exportar"), Qt::LeftButton);
+    QCOMPARE(Mensajes(),
+             QStringList{"Datos exportados a: pro_20190521_62002\rDesea abrir el archivo"});
+    QCOMPARE(p_->messages()[0].spec.title, e_->c_aviso1);
+    const QString ruta = QDir(dir_->path()).filePath("pro_20190521_62002.xls");
+    QVERIFY(QFile::exists(ruta));
+    QCOMPARE(p_->opened(), QStringList{ruta});
+    QVERIFY(Hijo<QLineEdit>(&w, "buscar")->hasFocus());
+  }
+
+  void listingRunsTheLayoutOverTheListedSuppliers() {
+    suppliers::abre_lista(Area());
+    suppliers::filtra_nombre(Area(), "CLAVO");
+    int paginas = -1;
+    QTimer::singleShot(0, qApp, [&] {
+      auto* vista = qobject_cast<reports::ReportPreview*>(QApplication::activeModalWidget());
+      if (vista) {
+        paginas = vista->page_count();
+        vista->close();
+      }
+    });
+    QCOMPARE(suppliers::listado_proveedores(*e_, *p_, Area(), nullptr), 2);
+    QCOMPARE(paginas, 1);
+    QVERIFY(p_->messages().empty());
+  }
+};
+
+QTEST_MAIN(BuscarProveeTest)
+#include "buscar_provee_qtest.moc"
