@@ -1,7 +1,9 @@
-// The entry points of screens that other parts of the program provide, until they do.
+// The entry points of the screens the main menu and F1 open, and the notice for those that are not
+// part of the program yet.
 #include "startup/pantallas.h"
 
 #include "platform/platform.h"
+#include "settings/pantallas_admin.h"
 #include "settings/usuarios.h"
 #include "startup/estado.h"
 
@@ -12,9 +14,13 @@ void aun_no_disponible(Estado& e, Platform& p) {
 
 void abre_reten(Estado& e, Platform& p, QWidget*) { aun_no_disponible(e, p); }
 
-void abre_opciones(Estado& e, Platform& p, QWidget*) { aun_no_disponible(e, p); }
+void abre_opciones(Estado& e, Platform& p, QWidget* parent) {
+  settings::abre_opciones(e, p, parent);
+}
 
-void abre_sel_empresa(Estado& e, Platform& p, QWidget*) { aun_no_disponible(e, p); }
+void abre_sel_empresa(Estado& e, Platform& p, QWidget* parent) {
+  settings::abre_sel_empresa(e, p, parent);
+}
 
 void abre_usuarios(Estado& e, Platform& p, QWidget* parent) {
   usuarios pantalla(e, p, parent);
