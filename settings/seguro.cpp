@@ -76,6 +76,7 @@ seguro::seguro(Estado& e, Platform& p, QWidget* parent) : QDialog(parent), e_(e)
 
   auto* marco = new QWidget(this);
   marco->setMaximumWidth(900);
+  marco->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   auto* interior = new QVBoxLayout(marco);
   interior->addLayout(campos);
   interior->addSpacing(16);

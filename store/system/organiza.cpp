@@ -44,9 +44,11 @@ organiza::organiza(Estado& e, Platform& p, QWidget* parent) : QDialog(parent), e
   en_panel->addWidget(empresa_);
   panel_->hide();
 
-  auto* condiciones = new QVBoxLayout;
-  condiciones->addWidget(usuarios_, 0, Qt::AlignLeft);
-  condiciones->addWidget(cerrados_, 0, Qt::AlignLeft);
+  // The boxes after their labels, lined up in a column of their own.
+  auto* columna = new QWidget(this);
+  auto* condiciones = new QVBoxLayout(columna);
+  condiciones->addWidget(usuarios_);
+  condiciones->addWidget(cerrados_);
   auto* botones = new QHBoxLayout;
   botones->addStretch();
   botones->addWidget(iniciar_);
@@ -55,7 +57,7 @@ organiza::organiza(Estado& e, Platform& p, QWidget* parent) : QDialog(parent), e
   todo->setContentsMargins(20, 16, 20, 16);
   todo->addWidget(settings::encabezado(QStringLiteral("Mantenimiento de Archivos"), this));
   todo->addWidget(new QLabel(QStringLiteral("Verifique las siguientes condiciones"), this));
-  todo->addLayout(condiciones);
+  todo->addWidget(columna, 0, Qt::AlignHCenter);
   todo->addWidget(panel_);
   todo->addLayout(botones);
   setMinimumWidth(520);
