@@ -173,7 +173,9 @@ class EntradaTest : public QObject {
     QVERIFY(fondo_->login());
     QCOMPARE(Clave()->text(), QString());
     QCOMPARE(Login()->focusWidget(), Clave());
-    Confirma(QStringLiteral("inicialx"));
+    // Enter in the box is CONFIRMAR, the default button.
+    Teclea(QStringLiteral("inicialx"));
+    QTest::keyClick(Clave(), Qt::Key_Return);
     QCOMPARE(e_->la_etapa, 5);
     QCOMPARE(p_->messages().back().spec.text, QStringLiteral("CLAVE INVALIDA, Intento 3 de 3"));
     Termina();
