@@ -133,6 +133,16 @@ class InicioTest : public QObject {
     QVERIFY(!QFile::exists(en_programa(*e_, "aviso.rsp")));
   }
 
+  void aStampThatIsNoDateIsToldOnceNotAtEveryTick() {
+    Archivo("respaldo.ult", "20991399");
+    inicio menu(*e_, *p_);
+    menu.show();
+    Activa(menu, true);
+    p_->AdvanceTime(5000);
+    QCOMPARE(p_->messages().size(), size_t(1));
+    QCOMPARE(Texto(menu, "respaldo"), QStringLiteral("Respaldado al: "));
+  }
+
   void inactiveMenuIsShadedAndShowsTheNewCompanyOnReturn() {
     p_->SetConnected(true);
     inicio menu(*e_, *p_);
@@ -177,16 +187,6 @@ class InicioTest : public QObject {
     p_->QueueAnswer(MessageResult::kYes);
     QTest::mouseClick(menu.findChild<QPushButton*>("esc_salir"), Qt::LeftButton);
     QCOMPARE(p_->quit_code(), std::optional<int>(0));
-  }
-
-  void commandsNotYetAvailableSaySo() {
-    inicio menu(*e_, *p_);
-    menu.show();
-    p_->ClearRecords();
-    QTest::keyClick(&menu, Qt::Key_1);
-    QCOMPARE(p_->messages().size(), size_t(1));
-    QCOMPARE(p_->messages().back().spec.text,
-             QStringLiteral("Esta función aún no está disponible."));
   }
 };
 
