@@ -18,6 +18,7 @@ import os
 import ssl
 import subprocess
 import sys
+import threading
 import logging
 import warnings
 
@@ -53,6 +54,8 @@ def certificados(carpeta):
 
 def listo(puerto):
     print("LISTO %d" % puerto, flush=True)
+    # The test holds our input open while it lives; its end, however it ends, ends the server.
+    threading.Thread(target=lambda: (sys.stdin.read(), os._exit(0)), daemon=True).start()
 
 
 def smtp(carpeta, usuario, clave):
