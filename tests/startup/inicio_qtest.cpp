@@ -11,6 +11,7 @@
 #include "startup/estado.h"
 #include "startup/inicio.h"
 #include "startup/norvel.h"
+#include "startup/pantalla.h"
 #include "startup/salida.h"
 #include "store/system/company_files.h"
 
@@ -78,7 +79,9 @@ class InicioTest : public QObject {
                                    "3. Selecciona Empresa", "SALIR", "(Esc) = Salir"}));
     QCOMPARE(menu.findChild<QPushButton*>("esc_salir")->toolTip(),
              QStringLiteral("Salir del Sistema"));
+    QVERIFY2(!menu.teclas(), "F1 and F3 wait for the menu's first showing");
     menu.show();
+    QVERIFY(menu.teclas());
     Activa(menu, true);
     QCOMPARE(Texto(menu, "hora"), QStringLiteral("05:13:22 pm"));
     QCOMPARE(Texto(menu, "fecha"), QStringLiteral("martes, 21 de mayo de 2019"));
