@@ -6,13 +6,18 @@
 #include "settings/pantallas_admin.h"
 #include "settings/usuarios.h"
 #include "startup/estado.h"
+#include "withholding/reten.h"
 
 void aun_no_disponible(Estado& e, Platform& p) {
   p.Message(QStringLiteral("Esta función aún no está disponible."), e.c_aviso1,
             MessageIcon::kInformation);
 }
 
-void abre_reten(Estado& e, Platform& p, QWidget*) { aun_no_disponible(e, p); }
+void abre_reten(Estado& e, Platform& p, QWidget* parent) {
+  reten formulario(e, p, parent);
+  formulario.setWindowState(Qt::WindowFullScreen);
+  formulario.exec();
+}
 
 void abre_opciones(Estado& e, Platform& p, QWidget* parent) {
   settings::abre_opciones(e, p, parent);

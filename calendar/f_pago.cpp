@@ -1,0 +1,135 @@
+// The payment-date screen: the list, new date, delete date, exit.
+#include "calendar/f_pago.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "calendar/f_pago_model.h"
+#include "platform/platform.h"
+#include "startup/estado.h"
+#include "startup/pantalla.h"
+#include "store/session.h"
+#include "store/system/company_files.h"
+#include "store/work_area.h"
+
+namespace calendar {
+
+namespace {
+
+class EditorFecha : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                        const QModelIndex&) const override {
+    auto* edit = new QLineEdit(parent);
+    edit->setFrame(false);
+    edit->setInputMask(QStringLiteral("99/99/9999"));
+    edit->setAlignment(Qt::AlignCenter);
+    return edit;
+  }
+};
+
+}  // namespace
+
+f_pago::f_pago(Estado& e, Platform& p, QWidget* parent)
+    : QWidget(parent, Qt::Window), e_(e), p_(p) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  setObjectName(QStringLiteral("f_pago"));
+  setWindowTitle(QStringLiteral("FECHAS DE PAGO"));
+  setWindowModality(Qt::NonModal);
+  resize(320, 420);
+
+  auto* raiz = new QVBoxLayout(this);
+  auto* titulo = new QLabel(QStringLiteral("FECHAS DE PAGO"), this);
+  QFont f = titulo->font();
+  f.setBold(true);
+  f.setPointSize(f.pointSize() + 2);
+  titulo->setFont(f);
+  titulo->setAlignment(Qt::AlignCenter);
+  raiz->addWidget(titulo);
+
+  modelo_ = new FPagoModel(e_, p_, this);
+  lista_ = new QTableView(this);
+  lista_->setObjectName(QStringLiteral("lista"));
+  lista_->setAccessibleName(QStringLiteral("FECHAS DE PAGO"));
+  lista_->setModel(modelo_);
+  lista_->setItemDelegate(new EditorFecha(lista_));
+  lista_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  lista_->verticalHeader()->setDefaultSectionSize(24);
+  lista_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  lista_->setSelectionMode(QAbstractItemView::SingleSelection);
+  lista_->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
+                          QAbstractItemView::EditKeyPressed);
+  lista_->installEventFilter(this);
+  raiz->addWidget(lista_, 1);
+
+  auto* botones = new QHBoxLayout;
+  auto boton = [&](const QString& caption, const char* nombre) {
+    auto* b = new QPushButton(caption, this);
+    b->setObjectName(QString::fromLatin1(nombre));
+    b->setCursor(Qt::PointingHandCursor);
+    b->setAutoDefault(false);
+    b->setAccessibleName(caption);
+    botones->addWidget(b);
+    return b;
+  };
+  QPushButton* nueva = boton(QStringLiteral("Nueva FECHA"), "nueva");
+  QPushButton* eliminar = boton(QStringLiteral("Eliminar FECHA"), "eliminar");
+  QPushButton* salir = boton(QStringLiteral("SALIR (Esc)"), "salir");
+  raiz->addLayout(botones);
+  connect(nueva, &QPushButton::clicked, this, &f_pago::nueva_fecha);
+  connect(eliminar, &QPushButton::clicked, this, &f_pago::elimina_fecha);
+  connect(salir, &QPushButton::clicked, this, &QWidget::close);
+  prepara_pantalla(this);
+
+  // The list opens on the record the caller left fpago on.
+  const uint32_t donde = sesion(e_).Get(e_.alias_fpago.toStdString()).Recno();
+  const int fila = modelo_->fila_de(donde);
+  lista_->setCurrentIndex(modelo_->index(fila < 0 ? 0 : fila, 0));
+  lista_->setFocus();
+}
+
+f_pago::~f_pago() = default;
+
+void f_pago::nueva_fecha() {
+  const int fila = modelo_->agrega(p_.Today());
+  lista_->setCurrentIndex(modelo_->index(fila, 0));
+  lista_->setFocus();
+}
+
+void f_pago::elimina_fecha() {
+  modelo_->elimina(lista_->currentIndex().row());
+  lista_->setCurrentIndex(modelo_->index(0, 0));
+  lista_->setFocus();
+}
+
+bool f_pago::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == lista_ && event->type() == QEvent::KeyPress) {
+    auto* k = static_cast<QKeyEvent*>(event);
+    const int fila = lista_->currentIndex().row();
+    if (k->key() == Qt::Key_Down && k->modifiers() == Qt::NoModifier &&
+        fila == modelo_->rowCount() - 1) {
+      // Past the last row a blank date is added.
+      const int nueva = modelo_->agrega(store::Date());
+      lista_->setCurrentIndex(modelo_->index(nueva, 0));
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void f_pago::closeEvent(QCloseEvent* event) {
+  store::Session& s = sesion(e_);
+  if (s.IsOpen(e_.alias_reten.toStdString())) s.Select(e_.alias_reten.toStdString());
+  QWidget::closeEvent(event);
+}
+
+}  // namespace calendar

@@ -1,0 +1,151 @@
+// reten: the withholding entry form, where the user walks the register one line at a time,
+// creates, modifies, saves, cancels and deletes lines, keeps the working date, and opens the
+// screens around the register; with the payment-date banner.
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "store/date.h"
+#include "withholding/line_checks.h"
+#include "withholding/linea.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class Timer;
+struct Estado;
+class Platform;
+
+class reten : public QDialog {
+  Q_OBJECT
+
+ public:
+  // Opens the current company's tables (datos), sets point and comma for amounts, reads today's
+  // rates and shows the last line of the register.
+  reten(Estado& e, Platform& p, QWidget* parent = nullptr);
+  ~reten() override;
+
+  // The screens the form opens, each until it closes. Tests replace them.
+  std::function<void()> abre_ver_reten, abre_retencion, abre_libro, abre_tabla_iva, abre_probartxt,
+      abre_verdiaspagos, abre_calendario, abre_calculadora_propia;
+  std::function<void(bool seleccion)> abre_proveedores;
+  std::function<void(int quincena)> abre_txt;
+  std::function<void(const QString& rif)> abre_consultarif;
+  // The non-modal payment-date screen; the form takes its focus back when the window is destroyed.
+  std::function<QWidget*()> abre_f_pago;
+  // The operating system's calculator program, empty when none is installed.
+  std::function<QString()> calculadora_sistema;
+
+  // What the commands run (also reachable by their buttons).
+  void nueva_retencion();
+  void agrega_registro();
+  void nueva_compra();
+  void modifica();
+  void elimina();
+  void guarda();
+  void anula();
+  void errores();
+  void inicio();
+  void anterior();
+  void siguiente();
+  void final();
+  void busca();
+  void calendario();
+  void busca_fecha();
+  void verificar_mes();
+  void imprimir_retencion();
+  void imprimir_libro();
+  void proveedores();
+  void tabla_iva();
+  void crea_txt(int quincena);
+  void verifica_txt();
+  void consulta_rif();
+  void calendario_pagos();
+  void fechas_pago();
+  void calculadora();
+
+  // When the form regains the focus from a screen it opened (and when it first becomes active).
+  void activa();
+  // The current line of reten in the fields.
+  void mostrar();
+  // The double click on the working date.
+  void cambia_fecha_trabajo();
+  // One step of the banner's rotation.
+  void avanza_banner();
+
+  QLineEdit* campo(CampoLinea c) const;
+  QPushButton* boton(const QString& nombre) const;
+  QLineEdit* campo_fecha_trabajo() const { return fecha_trabajo_edit_; }
+  QLabel* estado_linea() const { return estado_; }
+  QPushButton* banner() const { return banner_; }
+  store::Date fecha_trabajo() const { return fecha_trabajo_; }
+  int paso_banner() const { return paso_mostrado_; }
+  // The values the fields show, as a line.
+  Linea pantalla() const;
+  bool hay_linea() const { return hay_linea_; }
+
+  void reject() override;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  bool event(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  struct Campo;
+  void Construye();
+  QPushButton* Comando(const QString& caption, const QString& nombre, const QString& ayuda,
+                       void (reten::*accion)());
+  void PonCampos(const Linea& l, uint32_t recno);
+  void PonFechaTrabajo();
+  void ModoConsulta();
+  void ModoEdicion(bool fecha_trabajo, bool compra);
+  void Nueva(std::optional<uint32_t> recno, bool fecha_trabajo, bool compra);
+  bool Revisa(Campo& c);
+  Campo* CampoDe(QObject* w);
+  void Formatea(Campo& c);
+  bool PideFechaTrabajo();
+  bool PreguntaFechaVacia();
+  void Abre(const std::function<void()>& pantalla, bool recuerda, bool apaga_banner);
+  void Desactiva();
+  bool Vigente(uint32_t recno);
+  void MenuBase(const QPoint& donde);
+  void PintaBanner(const struct AspectoBanner& a);
+
+  Estado& e_;
+  Platform& p_;
+  std::vector<std::unique_ptr<Campo>> campos_;
+  std::map<QString, QPushButton*> botones_;
+  std::vector<QPushButton*> comandos_;
+  std::vector<QPushButton*> de_linea_;
+  QPushButton* guarda_ = nullptr;
+  QPushButton* anula_ = nullptr;
+  QPushButton* busca_ = nullptr;
+  QPushButton* nueva_ = nullptr;
+  QPushButton* banner_ = nullptr;
+  QPushButton* busca_fecha_ = nullptr;
+  QLabel* empresa_ = nullptr;
+  QLabel* archivo_ = nullptr;
+  QLabel* estado_ = nullptr;
+  QLabel* diferencia_ = nullptr;
+  QLabel* registro_ = nullptr;
+  QLabel* dia_semana_ = nullptr;
+  QLineEdit* fecha_trabajo_edit_ = nullptr;
+  store::Date fecha_trabajo_;
+  std::unique_ptr<Timer> timer_;
+  int paso_ = 1;
+  int paso_mostrado_ = 0;
+  bool hay_linea_ = false;
+  bool en_calendario_ = false;
+  bool en_revision_ = false;
+  bool rechazado_ = false;
+  bool activado_ = false;
+  bool saliendo_ = false;
+  uint32_t recno_edicion_ = 0;
+};
