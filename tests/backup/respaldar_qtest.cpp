@@ -2,6 +2,7 @@
 // stamp, the refusal of folders without a backup, what a restore keeps, and a backup onto a disk
 // too small for it.
 #include <sys/mount.h>
+#include <sys/resource.h>
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
 
 #include "backup/copia_archivos.h"
 #include "backup/recuperar.h"
@@ -188,6 +190,30 @@ class RespaldoTest : public QObject {
     QCOMPARE(Sello(), QString("<none>"));
     QVERIFY(en_disco.isEmpty());
     QCOMPARE(Archivos(e_->zudat), antes);
+    QVERIFY(sesion(*e_).IsOpen("reten"));
+  }
+
+  // The same on any machine: files of this process may not grow beyond 128 KiB while the copy
+  // runs, so the large file's copy fails part-way.
+  void aWriteRefusedPartWayNamesTheFileAndWritesNoStamp() {
+    Escribe(e_->zudat + "zz_grande.bin", QByteArray(600 << 10, 'g'));
+    rlimit antes{};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &antes), 0);
+    auto* senal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limite = antes;
+    limite.rlim_cur = 128 << 10;
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limite), 0);
+    Respalda(Usb());
+    ::setrlimit(RLIMIT_FSIZE, &antes);
+    std::signal(SIGXFSZ, senal);
+
+    QVERIFY2(Ultimo().text.startsWith("NO SE PUDO COPIAR EL ARCHIVO: zz_grande.bin\r"),
+             qPrintable(Ultimo().text));
+    QVERIFY(Ultimo().text.endsWith(
+        "\rEL RESPALDO NO SE COMPLETO Y NO QUEDA REGISTRADO COMO REALIZADO"));
+    QCOMPARE(Ultimo().icon, MessageIcon::kStop);
+    QCOMPARE(Sello(), QString("<none>"));
+    QCOMPARE(Archivos(Dated()), QStringList());
     QVERIFY(sesion(*e_).IsOpen("reten"));
   }
 
