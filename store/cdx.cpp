@@ -341,6 +341,8 @@ void CdxFile::DropTag(std::string_view name) {
   scope.Done();
 }
 
+void CdxFile::HoldWrites(bool on) { pager_->SetWriteBack(on); }
+
 void CdxFile::Sync() {
   pager_->FlushDeferred();
   pager_->Sync();

@@ -125,8 +125,12 @@ class CdxFile {
   void BuildTag(std::string_view name,
                 const std::vector<std::pair<std::string, uint32_t>>& sorted_entries);
   void DropTag(std::string_view name);
-  // Every write is in the file when a call returns; this waits until it is on the device.
+  // Every write is in the file when a call returns (unless held, below); this writes what is
+  // held and waits until everything is on the device.
   void Sync();
+  // On a file opened exclusively for writing, changed pages stay in a bounded cache until Sync,
+  // eviction or close. Only for an owner that rebuilds the index after a session that did not end.
+  void HoldWrites(bool on);
 
  private:
   explicit CdxFile(std::unique_ptr<cdx::Pager> pager);

@@ -10,7 +10,8 @@ namespace store::cdx {
 
 namespace {
 
-constexpr size_t kCacheCapacity = 320;
+// Decoded pages take about 1 KB each: a few megabytes whatever the size of the file.
+constexpr size_t kCacheCapacity = 4096;
 
 bool NoPage(uint32_t p) { return p == 0 || p == kNoPage; }
 
@@ -109,7 +110,20 @@ Node* Pager::NewNode(int key_length, uint8_t pad, uint16_t attr) {
   return raw;
 }
 
+void Pager::SetWriteBack(bool on) {
+  if (!on) FlushDeferred();
+  write_back_ = on && defer_;
+}
+
 void Pager::Write(const Node& node) {
+  if (write_back_) {
+    node.deferred = true;
+    return;
+  }
+  WriteNow(node);
+}
+
+void Pager::WriteNow(const Node& node) {
   uint8_t page[kPageSize];
   EncodeNode(node, page);
   WriteBytes(node.offset, page, kPageSize);
@@ -118,13 +132,13 @@ void Pager::Write(const Node& node) {
 
 void Pager::FlushDeferred() {
   for (auto& [offset, node] : cache_) {
-    if (node->deferred) Write(*node);
+    if (node->deferred) WriteNow(*node);
   }
 }
 
 void Pager::WriteNew(const Node& node) {
   Retire(node.offset);
-  Write(node);
+  WriteNow(node);
 }
 
 uint32_t Pager::AllocatePage() {
@@ -198,10 +212,22 @@ void Pager::Trim() {
       ++it;
       continue;
     }
-    if (it->second->deferred) Write(*it->second);
+    if (it->second->deferred) WriteNow(*it->second);
     it = cache_.erase(it);
   }
   ++generation_;
+}
+
+void Pager::FailedCall() {
+  if (write_back_) {
+    try {
+      FlushDeferred();
+    } catch (const StoreError&) {
+      // The file stays behind the cache; the owner's marker has the index rebuilt.
+    }
+  }
+  DropCache();
+  ReleaseRetired();
 }
 
 void Pager::DropCache() {

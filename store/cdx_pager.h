@@ -35,7 +35,12 @@ class Pager {
   void PeekLeaf(uint32_t offset, int* count, uint32_t* right);
   // A new page in the cache, not yet written.
   Node* NewNode(int key_length, uint8_t pad, uint16_t attr);
+  // Writes a cached page, or with write-back holds it in the cache until Sync or eviction.
   void Write(const Node& node);
+  // Holds every changed page in the cache (bounded) instead of writing it at once. Only for an
+  // owner that rebuilds the whole index after a session that did not end (see Table).
+  void SetWriteBack(bool on);
+  bool write_back() const { return write_back_; }
   bool defers() const { return defer_; }
   void Defer(Node* node) { node->deferred = true; }
   void FlushDeferred();
@@ -56,6 +61,9 @@ class Pager {
   // Forgets every cached page, deferred bounds included (after a failed change, the cache may not
   // match the file).
   void DropCache();
+  // After a call that failed half way: with write-back, the held pages go to the file first (the
+  // owner rebuilds the index at the next open), then the cache is forgotten.
+  void FailedCall();
   void ReleaseRetired() { retired_.clear(); }
   void Sync() { file_->Sync(); }
   // kCorrupt unless `offset` can be a tree page of this file.
@@ -63,10 +71,12 @@ class Pager {
 
  private:
   void Retire(uint32_t offset);
+  void WriteNow(const Node& node);
 
   std::unique_ptr<File> file_;
   bool writable_;
   bool defer_;
+  bool write_back_ = false;
   uint64_t heal_epoch_ = 1;
   uint64_t size_;
   uint32_t free_list_ = 0;
@@ -83,7 +93,7 @@ class CallScope {
   explicit CallScope(Pager* pager) : pager_(pager) {}
   ~CallScope() {
     if (!done_) {
-      pager_->DropCache();
+      pager_->FailedCall();
       pager_->ReleaseRetired();
     }
   }

@@ -214,7 +214,24 @@ DbfFile::DbfFile(FileSystem& fs, std::string path, std::unique_ptr<File> file, b
                  LockMode lock)
     : fs_(fs), path_(std::move(path)), file_(std::move(file)), writable_(writable), lock_(lock) {}
 
-DbfFile::~DbfFile() = default;
+DbfFile::~DbfFile() {
+  try {
+    WriteHeldCount();
+  } catch (const StoreError&) {
+    // A close cannot report; the next open counts the records from the file's size.
+  }
+}
+
+void DbfFile::DeferCount(bool on) {
+  if (!on) WriteHeldCount();
+  defer_count_ = on && writable_ && lock_ == LockMode::kExclusive;
+}
+
+void DbfFile::WriteHeldCount() {
+  if (!count_held_ || !file_) return;
+  file_->Write(1, &header_[1], 7);
+  count_held_ = false;
+}
 
 std::unique_ptr<DbfFile> DbfFile::Create(FileSystem& fs, const std::string& path,
                                          std::vector<Field> fields,
@@ -471,12 +488,36 @@ void DbfFile::SetStructuralIndex(bool on) {
   header_[28] = flags;
 }
 
+namespace {
+constexpr size_t kReadAhead = 32 * 1024;
+}  // namespace
+
 void DbfFile::ReadRecord(uint32_t recno, uint8_t* buffer) const {
   CheckRecno(recno);
-  if (file_->Read(RecordOffset(recno), buffer, record_length_) != record_length_) {
+  auto cut_short = [&] {
     throw StoreError(ErrorKind::kCorrupt, path_,
                      "record " + Num(recno) + " is cut short: the file shrank while open");
+  };
+  if (recno >= cached_first_ && recno - cached_first_ < cached_count_) {
+    std::memcpy(buffer, &read_cache_[size_t(recno - cached_first_) * record_length_],
+                record_length_);
+  } else if (lock_ == LockMode::kExclusive && last_read_ != 0 &&
+             (recno == last_read_ + 1 || recno + 1 == last_read_)) {
+    // A walk in record order: read a run of records in that direction with one call.
+    uint32_t per = static_cast<uint32_t>(std::max<size_t>(1, kReadAhead / record_length_));
+    uint32_t first = recno == last_read_ + 1 ? recno : (recno > per ? recno - per + 1 : 1);
+    uint32_t count = std::min<uint32_t>(per, record_count_ - first + 1);
+    read_cache_.resize(size_t(count) * record_length_);
+    cached_count_ = 0;
+    size_t bytes = read_cache_.size();
+    if (file_->Read(RecordOffset(first), read_cache_.data(), bytes) != bytes) cut_short();
+    cached_first_ = first;
+    cached_count_ = count;
+    std::memcpy(buffer, &read_cache_[size_t(recno - first) * record_length_], record_length_);
+  } else if (file_->Read(RecordOffset(recno), buffer, record_length_) != record_length_) {
+    cut_short();
   }
+  last_read_ = recno;
   if (buffer[0] != ' ' && buffer[0] != '*') {
     throw StoreError(ErrorKind::kCorrupt, path_,
                      "record " + Num(recno) + " has the deleted mark " + Hex(buffer[0]) +
@@ -490,6 +531,7 @@ void DbfFile::WriteRecord(uint32_t recno, const uint8_t* buffer) {
   if (buffer[0] != ' ' && buffer[0] != '*') {
     Invalid(path_, "a record's deleted mark is blank or '*', not " + Hex(buffer[0]));
   }
+  ForgetReads();
   file_->Write(RecordOffset(recno), buffer, record_length_);
   TouchDate();
 }
@@ -509,12 +551,19 @@ uint32_t DbfFile::AppendRecord(const uint8_t* buffer) {
   uint8_t stamp[7];
   StampToday(stamp);
   Put32(stamp + 3, record_count_ + 1);
-  file_->Write(1, stamp, sizeof stamp);
+  if (defer_count_) {
+    count_held_ = true;
+  } else {
+    file_->Write(1, stamp, sizeof stamp);
+  }
   std::memcpy(&header_[1], stamp, sizeof stamp);
   return ++record_count_;
 }
 
-void DbfFile::Sync() { file_->Sync(); }
+void DbfFile::Sync() {
+  WriteHeldCount();
+  file_->Sync();
+}
 
 std::vector<uint8_t> DbfFile::BlankRecord() const {
   std::vector<uint8_t> record(record_length_, ' ');
@@ -579,6 +628,8 @@ void DbfFile::ReplaceFile(
   }
   // The lock travels with the new file: it was taken when the file was created.
   file_ = std::move(out);
+  count_held_ = false;
+  ForgetReads();
   LoadHeader();
 }
 

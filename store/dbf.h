@@ -77,7 +77,12 @@ class DbfFile {
   // Keeps, in order and renumbered, the records for which keep() is true. The new file is built
   // beside the old one and renamed over it, so a failure leaves the old file as it was.
   void Pack(const std::function<bool(uint32_t recno, const uint8_t* record)>& keep);
+  // Writes a count held back by DeferCount, then waits until everything is on the device.
   void Sync();
+  // On a file opened exclusively for writing, appends then write the record alone and the
+  // header's count waits for Sync or close. Only for owners that can tell, at the next open, that
+  // a session did not end: the open-time repair recovers the count from the file's size.
+  void DeferCount(bool on);
 
   // Rewrites the table with a new field list, carrying values by field name. A field keeps its
   // type; C may change width (narrower only when the cut part is blank in every record), N and F
@@ -101,6 +106,8 @@ class DbfFile {
   uint64_t RecordOffset(uint32_t recno) const;
   void TouchDate();
   void StampToday(uint8_t* date) const;
+  void WriteHeldCount();
+  void ForgetReads() const { cached_count_ = 0; }
   // Builds a new file beside this one with `header` (count and date are filled in) and the
   // records that produce() writes, then renames it over this file and works on it.
   void ReplaceFile(std::vector<uint8_t> header, uint16_t record_length,
@@ -119,6 +126,11 @@ class DbfFile {
   uint16_t record_length_ = 0;
   bool years_since_1900_ = false;  // the writer stored the year as year - 1900
   std::vector<uint8_t> scratch_;
+  bool defer_count_ = false;
+  bool count_held_ = false;  // the header's count and date in the file lag behind header_
+  // Records read ahead by a walk in record order (exclusive opens only: nobody else writes).
+  mutable std::vector<uint8_t> read_cache_;
+  mutable uint32_t cached_first_ = 0, cached_count_ = 0, last_read_ = 0;
 };
 
 // Blank contents of a field in a new record: zero bytes for the binary types (I, Y, T, the null

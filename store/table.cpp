@@ -2,8 +2,8 @@
 #include "store/table.h"
 
 #include <algorithm>
-#include <functional>
 #include <cstring>
+#include <functional>
 
 #include "store/cdx.h"
 #include "store/error.h"
@@ -86,12 +86,16 @@ std::unique_ptr<Table> Table::Open(FileSystem& fs, const std::string& path,
   auto dbf = DbfFile::Open(fs, path, options.writable, options.lock, rep);
   bool dbf_repaired = rep->repairs.size() != before;
   std::unique_ptr<Table> table(new Table(fs, path, std::move(dbf), options.writable));
+  table->exclusive_ = options.lock == LockMode::kExclusive;
   bool interrupted = fs.Exists(table->MarkerPath());
   if (interrupted) {
     rep->repairs.push_back(table->path_ +
                            ": the last session did not close the table; its index is rebuilt");
   }
-  table->OpenIndex(rep, options.writable && (dbf_repaired || interrupted));
+  // Exclusive writers hold the count and the index pages back; the marker covers them.
+  if (options.writable && table->exclusive_) table->dbf_->DeferCount(true);
+  table->OpenIndex(rep, options.writable && (dbf_repaired || interrupted),
+                   options.writable && interrupted && table->exclusive_);
   if (interrupted && options.writable) {
     if (table->cdx_) table->cdx_->Sync();
     table->dbf_->Sync();
@@ -101,7 +105,50 @@ std::unique_ptr<Table> Table::Open(FileSystem& fs, const std::string& path,
   return table;
 }
 
-void Table::OpenIndex(RepairReport* report, bool rebuild) {
+void Table::HoldIndexWrites() {
+  if (cdx_ && writable_ && exclusive_) cdx_->HoldWrites(true);
+}
+
+// Runs a change of records and tags; if it fails half way, the tags are rebuilt at the next open.
+template <typename F>
+void Table::Guarded(F&& change) {
+  try {
+    change();
+  } catch (...) {
+    suspect_ = true;
+    throw;
+  }
+}
+
+// A session that held index pages back and did not end may have left any mix of old and new
+// pages: the tags are made again in a new file, which then replaces the old one.
+void Table::RecreateIndex() {
+  std::vector<TagInfo> infos;
+  for (const auto& t : tags_) {
+    TagInfo info;
+    info.name = t->definition.name;
+    info.key_expression = t->definition.key;
+    info.for_expression = t->definition.condition;
+    info.unique = t->definition.unique;
+    info.descending = t->definition.descending;
+    info.key_length = static_cast<uint16_t>(t->key.KeyLength());
+    infos.push_back(std::move(info));
+  }
+  tags_.clear();
+  cdx_.reset();
+  std::string index = IndexPath();
+  std::string temp = index + ".tmp";
+  {
+    auto fresh = CdxFile::Create(fs_, temp);
+    for (const TagInfo& info : infos) fresh->AddTag(info);
+    fresh->Sync();
+  }
+  fs_.Rename(temp, index);
+  cdx_ = CdxFile::Open(fs_, index, true, LockMode::kExclusive);
+  LoadTags();
+}
+
+void Table::OpenIndex(RepairReport* report, bool rebuild, bool fresh) {
   if (!dbf_->has_structural_index()) return;
   std::string index = IndexPath();
   if (!fs_.Exists(index)) {
@@ -113,6 +160,7 @@ void Table::OpenIndex(RepairReport* report, bool rebuild) {
   try {
     cdx_ = CdxFile::Open(fs_, index, writable_, lock);
     LoadTags();
+    HoldIndexWrites();
   } catch (const StoreError& e) {
     if (e.kind() != ErrorKind::kCorrupt || !writable_ || !cdx_) throw;
     // The tag directory was readable but a tag is damaged: rebuild every tag from the table.
@@ -121,6 +169,8 @@ void Table::OpenIndex(RepairReport* report, bool rebuild) {
   }
   if (rebuild && writable_) {
     if (tags_.empty() && cdx_) LoadTags();
+    if (fresh) RecreateIndex();
+    HoldIndexWrites();
     Reindex();
     if (!report->repairs.empty() && report->repairs.back().find("rebuilt") == std::string::npos) {
       report->repairs.push_back(index + ": every tag rebuilt after the repair of the table");
@@ -168,7 +218,7 @@ void Table::Close() {
   if (writable_) {
     if (cdx_) cdx_->Sync();
     dbf_->Sync();
-    if (dirty_) fs_.Remove(MarkerPath());
+    if (dirty_ && !suspect_) fs_.Remove(MarkerPath());
   }
   tags_.clear();
   cdx_.reset();
@@ -236,8 +286,11 @@ bool Table::HasTag(std::string_view name) const { return TagIndex(name) >= 0; }
 uint32_t Table::Append(const uint8_t* record) {
   EnsureWritable();
   MarkDirty();
-  uint32_t recno = dbf_->AppendRecord(record);
-  ChangeKeys(recno, nullptr, record);
+  uint32_t recno = 0;
+  Guarded([&] {
+    recno = dbf_->AppendRecord(record);
+    ChangeKeys(recno, nullptr, record);
+  });
   return recno;
 }
 
@@ -245,8 +298,10 @@ void Table::Write(uint32_t recno, const uint8_t* record) {
   EnsureWritable();
   MarkDirty();
   std::vector<uint8_t> before = ReadRecord(recno);
-  dbf_->WriteRecord(recno, record);
-  ChangeKeys(recno, before.data(), record);
+  Guarded([&] {
+    dbf_->WriteRecord(recno, record);
+    ChangeKeys(recno, before.data(), record);
+  });
 }
 
 void Table::SetDeleted(uint32_t recno, bool deleted) {
@@ -352,12 +407,14 @@ void Table::Reindex() {
   EnsureWritable();
   if (!cdx_) return;
   MarkDirty();
-  auto entries = FreshBuild();
-  for (size_t i = 0; i < tags_.size(); ++i) {
-    cdx_->BuildTag(tags_[i]->definition.name, entries[i]);
-    tags_[i]->tag = cdx_->FindTag(tags_[i]->definition.name);
-  }
-  cdx_->Sync();
+  Guarded([&] {
+    auto entries = FreshBuild();
+    for (size_t i = 0; i < tags_.size(); ++i) {
+      cdx_->BuildTag(tags_[i]->definition.name, entries[i]);
+      tags_[i]->tag = cdx_->FindTag(tags_[i]->definition.name);
+    }
+    cdx_->Sync();
+  });
 }
 
 std::unique_ptr<Table::TagState> Table::Compiled(const TagDefinition& definition) const {
@@ -370,8 +427,9 @@ std::unique_ptr<Table::TagState> Table::Compiled(const TagDefinition& definition
   if (!definition.condition.empty()) {
     condition = Expression::Compile(definition.condition, fields(), codepage());
     if (condition->type() != ValueType::kLogical) {
-      throw StoreError(ErrorKind::kInvalidArgument, path_,
-                       "the condition \"" + definition.condition + "\" is not a logical expression");
+      throw StoreError(
+          ErrorKind::kInvalidArgument, path_,
+          "the condition \"" + definition.condition + "\" is not a logical expression");
     }
   }
   TagDefinition d = definition;
@@ -387,6 +445,7 @@ void Table::CreateTag(const TagDefinition& definition) {
   MarkDirty();
   if (!cdx_) {
     cdx_ = CdxFile::Create(fs_, IndexPath());
+    HoldIndexWrites();
     dbf_->SetStructuralIndex(true);
   }
   TagInfo info;
@@ -436,6 +495,7 @@ void Table::Reorganize(bool pack, const std::function<bool(const uint8_t*)>& rem
   }
   if (!compiled.empty() && !cdx_) {
     cdx_ = CdxFile::Create(fs_, IndexPath());
+    HoldIndexWrites();
     dbf_->SetStructuralIndex(true);
   }
   for (auto& state : compiled) {
@@ -467,6 +527,8 @@ void Table::DropTag(std::string_view name) {
   tags_.erase(tags_.begin() + index);
   for (auto& t : tags_) t->tag = cdx_->FindTag(t->definition.name);
   FindCompanions();
+  // The directory in the file must not name a tag whose header is gone.
+  cdx_->Sync();
 }
 
 void Table::Pack() {

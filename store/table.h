@@ -102,7 +102,11 @@ class Table {
 
   std::string IndexPath() const;
   std::string MarkerPath() const;
-  void OpenIndex(RepairReport* report, bool rebuild);
+  void OpenIndex(RepairReport* report, bool rebuild, bool fresh);
+  void HoldIndexWrites();
+  void RecreateIndex();
+  template <typename F>
+  void Guarded(F&& change);
   void LoadTags();
   void MarkDirty();
   void EnsureWritable() const;
@@ -119,7 +123,11 @@ class Table {
   std::unique_ptr<CdxFile> cdx_;
   std::vector<std::unique_ptr<TagState>> tags_;
   bool writable_;
+  bool exclusive_ = true;
   bool dirty_ = false;
+  // A change failed half way: the tags may differ from the records until the next open rebuilds
+  // them, so the marker stays.
+  bool suspect_ = false;
 };
 
 }  // namespace store
