@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QWebEngineView>
 
@@ -39,6 +41,11 @@ navegador::navegador(Platform& p, const QUrl& direccion, const QString& teclas, 
     if (primera && ok) Teclea();
     emit paginaCargada(ok);
   });
+  // The size of the whole screen as well, for when the window system does not maximise (and as
+  // the size to return to).
+  if (QScreen* pantalla = QGuiApplication::primaryScreen()) {
+    setGeometry(pantalla->availableGeometry());
+  }
   setWindowState(Qt::WindowMaximized);
   vista_->setFocus();
   vista_->load(direccion);
