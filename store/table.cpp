@@ -224,6 +224,7 @@ void Table::Close() {
   cdx_.reset();
   dbf_.reset();
   dirty_ = false;
+  ++changes_;
 }
 
 void Table::EnsureWritable() const {
@@ -232,6 +233,7 @@ void Table::EnsureWritable() const {
 }
 
 void Table::MarkDirty() {
+  ++changes_;
   if (dirty_) return;
   // Left behind only by a session that never reached Close(): the next open rebuilds the tags.
   fs_.Open(MarkerPath(), OpenMode::kCreate, LockMode::kNone);

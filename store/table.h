@@ -56,6 +56,9 @@ class Table {
   uint16_t record_length() const { return dbf_->record_length(); }
   uint32_t record_count() const { return dbf_->record_count(); }
   bool writable() const { return writable_; }
+  // Moves with every change of records, tags or files, so that positions taken in a tag can tell
+  // that they must be found again.
+  uint64_t changes() const { return changes_; }
   DbfFile& dbf() { return *dbf_; }
 
   void ReadRecord(uint32_t recno, uint8_t* buffer) const;
@@ -128,6 +131,7 @@ class Table {
   // A change failed half way: the tags may differ from the records until the next open rebuilds
   // them, so the marker stays.
   bool suspect_ = false;
+  uint64_t changes_ = 0;
 };
 
 }  // namespace store

@@ -32,6 +32,7 @@ int WorkArea::FieldOrThrow(std::string_view name) const {
 void WorkArea::SetOrder(std::string_view tag) {
   if (tag.empty()) {
     order_ = -1;
+    DropCursor();
     return;
   }
   int index = table_->TagIndex(tag);
@@ -40,6 +41,7 @@ void WorkArea::SetOrder(std::string_view tag) {
                      "the table has no tag named " + std::string(tag));
   }
   order_ = index;
+  DropCursor();
 }
 
 std::string WorkArea::order() const {
@@ -78,9 +80,11 @@ void WorkArea::Load(uint32_t recno) {
   recno_ = recno;
   eof_ = false;
   bof_ = false;
+  DropCursor();
 }
 
 void WorkArea::SetEof() {
+  DropCursor();
   eof_ = true;
   recno_ = 0;
   buffer_ = table_->BlankRecord();
@@ -125,13 +129,15 @@ void Step(CdxTag::Cursor& c, int stored_direction) {
 bool WorkArea::TagFirst(int direction) {
   CdxTag& tag = table_->tag(order_);
   int stored = table_->tag_definition(order_).descending ? -direction : direction;
-  std::vector<uint8_t> buffer(table_->record_length());
-  for (CdxTag::Cursor c = stored > 0 ? tag.First() : tag.Last(); c.Valid(); Step(c, stored)) {
-    table_->ReadRecord(c.recno(), buffer.data());
-    if (Visible(buffer.data())) {
-      buffer_.swap(buffer);
+  scratch_.resize(table_->record_length());
+  CdxTag::Cursor& c = cursor_;
+  for (c = stored > 0 ? tag.First() : tag.Last(); c.Valid(); Step(c, stored)) {
+    table_->ReadRecord(c.recno(), scratch_.data());
+    if (Visible(scratch_.data())) {
+      buffer_.swap(scratch_);
       recno_ = c.recno();
       eof_ = bof_ = false;
+      KeepCursor();
       return true;
     }
   }
@@ -141,27 +147,34 @@ bool WorkArea::TagFirst(int direction) {
 bool WorkArea::TagStep(int direction) {
   CdxTag& tag = table_->tag(order_);
   int stored = table_->tag_definition(order_).descending ? -direction : direction;
-  std::string key = table_->KeyOf(order_, buffer_.data());
-  CdxTag::Cursor c = tag.Find(key, recno_);
-  if (!c.Valid()) {
-    // The current record is not in the tag (its condition no longer holds): continue from where
-    // its key would stand.
-    c = stored > 0 ? tag.Seek(key) : tag.SeekLast(key);
-    if (!c.Valid() && stored < 0) c = tag.Last();
-  } else {
+  CdxTag::Cursor& c = cursor_;
+  if (CursorHolds()) {
     Step(c, stored);
+  } else {
+    std::string key = table_->KeyOf(order_, buffer_.data());
+    c = tag.Find(key, recno_);
+    if (!c.Valid()) {
+      // The current record is not in the tag (its condition no longer holds): continue from
+      // where its key would stand.
+      c = stored > 0 ? tag.Seek(key) : tag.SeekLast(key);
+      if (!c.Valid() && stored < 0) c = tag.Last();
+    } else {
+      Step(c, stored);
+    }
   }
-  std::vector<uint8_t> buffer(table_->record_length());
+  scratch_.resize(table_->record_length());
   for (; c.Valid(); Step(c, stored)) {
     if (c.recno() == recno_) continue;
-    table_->ReadRecord(c.recno(), buffer.data());
-    if (Visible(buffer.data())) {
-      buffer_.swap(buffer);
+    table_->ReadRecord(c.recno(), scratch_.data());
+    if (Visible(scratch_.data())) {
+      buffer_.swap(scratch_);
       recno_ = c.recno();
       eof_ = bof_ = false;
+      KeepCursor();
       return true;
     }
   }
+  DropCursor();
   return false;
 }
 
@@ -225,19 +238,18 @@ bool WorkArea::Goto(uint32_t recno) {
 bool WorkArea::SeekKey(const std::string& key) {
   CdxTag& tag = table_->tag(order_);
   bool descending = table_->tag_definition(order_).descending;
-  std::vector<uint8_t> buffer(table_->record_length());
-  CdxTag::Cursor c = tag.Seek(key);
-  if (descending) {
-    // The first record in a descending walk is the last stored one with this key.
-    c = tag.SeekLast(key);
-  }
+  scratch_.resize(table_->record_length());
+  CdxTag::Cursor& c = cursor_;
+  // The first record in a descending walk is the last stored one with this key.
+  c = descending ? tag.SeekLast(key) : tag.Seek(key);
   for (; c.Valid() && c.key() == key; Step(c, descending ? -1 : 1)) {
-    table_->ReadRecord(c.recno(), buffer.data());
-    if (Visible(buffer.data())) {
-      buffer_.swap(buffer);
+    table_->ReadRecord(c.recno(), scratch_.data());
+    if (Visible(scratch_.data())) {
+      buffer_.swap(scratch_);
       recno_ = c.recno();
       eof_ = bof_ = false;
       found_ = true;
+      KeepCursor();
       return true;
     }
   }

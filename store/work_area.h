@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "store/cdx.h"
 #include "store/date.h"
 #include "store/decimal.h"
 #include "store/table.h"
@@ -125,6 +126,20 @@ class WorkArea {
   bool bof_ = true;
   bool found_ = false;
   std::vector<uint8_t> buffer_;
+  std::vector<uint8_t> scratch_;
+  // The tag position of the current record, kept across steps while the table does not change.
+  CdxTag::Cursor cursor_;
+  int cursor_order_ = -2;
+  uint64_t cursor_changes_ = 0;
+  void KeepCursor() {
+    cursor_order_ = order_;
+    cursor_changes_ = table_->changes();
+  }
+  void DropCursor() { cursor_order_ = -2; }
+  bool CursorHolds() const {
+    return cursor_order_ == order_ && order_ >= 0 && cursor_changes_ == table_->changes() &&
+           !eof_ && cursor_.Valid() && cursor_.recno() == recno_;
+  }
 };
 
 }  // namespace store
