@@ -801,14 +801,7 @@ bool reten::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::FocusIn:
       if (c->id == CampoLinea::kProveedor && e_.c != 0) {
         busca_->setEnabled(true);
-        if (!e_.xrif7.isEmpty()) {
-          c->edit->setText(e_.xrif7);
-          e_.xrif7.clear();
-          for (auto& o : campos_)
-            if (o->edit->objectName() == QLatin1String("nombre")) o->edit->setText(e_.xnom7);
-          campo(CampoLinea::kPorcen)
-              ->setText(transforma(e_, Decimal::FromInt(e_.xpor7), "999.99").trimmed());
-        }
+        TomaProveedor();
       }
       if (c->tipo == Tipo::kMonto || c->tipo == Tipo::kTasa || c->tipo == Tipo::kPorcen) {
         // A fresh number replaces the amount shown.
@@ -853,6 +846,16 @@ bool reten::eventFilter(QObject* watched, QEvent* event) {
       break;
   }
   return QDialog::eventFilter(watched, event);
+}
+
+void reten::TomaProveedor() {
+  if (e_.xrif7.isEmpty()) return;
+  campo(CampoLinea::kProveedor)->setText(e_.xrif7);
+  e_.xrif7.clear();
+  for (auto& o : campos_)
+    if (o->edit->objectName() == QLatin1String("nombre")) o->edit->setText(e_.xnom7);
+  campo(CampoLinea::kPorcen)
+      ->setText(transforma(e_, Decimal::FromInt(e_.xpor7), QStringLiteral("999.99")).trimmed());
 }
 
 void reten::mostrar() {
@@ -1174,7 +1177,13 @@ void reten::activa() {
     e_.xregistro = 0;
   }
   if (e_.c == 1 || e_.c == 2) {
-    if (e_.swbuscapro) campo(CampoLinea::kProveedor)->setFocus(Qt::OtherFocusReason);
+    if (e_.swbuscapro) {
+      QLineEdit* rif = campo(CampoLinea::kProveedor);
+      rif->setFocus(Qt::OtherFocusReason);
+      // The field may have kept the focus, and then is not entered again.
+      if (rif->hasFocus() || QApplication::focusWidget() == rif) TomaProveedor();
+      busca_->setEnabled(true);
+    }
     guarda_->setEnabled(true);
     anula_->setEnabled(true);
   }

@@ -104,6 +104,8 @@ class reten : public QDialog {
                        void (reten::*accion)());
   void PonCampos(const Linea& l, uint32_t recno);
   void PonFechaTrabajo();
+  // The supplier chosen in the search (xrif7, xnom7, xpor7) into the RIF, name and percentage.
+  void TomaProveedor();
   void ModoConsulta();
   void ModoEdicion(bool fecha_trabajo, bool compra);
   void Nueva(std::optional<uint32_t> recno, bool fecha_trabajo, bool compra);

@@ -1,0 +1,514 @@
+// The entry form driven as a user would, offscreen: modes, typing and saving, cancelling,
+// deleting, navigation and its messages, the working date, the supplier lookup, the return to the
+// remembered line and the banner's rotation.
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "platform/scripted_platform.h"
+#include "startup/estado.h"
+#include "startup/salida.h"
+#include "store/session.h"
+#include "store/system/company_files.h"
+#include "store/system/table_setup.h"
+#include "store/value.h"
+#include "store/work_area.h"
+#include "withholding/reten.h"
+
+namespace {
+
+using store::Date;
+using store::Decimal;
+using store::Value;
+
+Date Ymd(int y, int m, int d) { return *Date::FromYmd(y, m, d); }
+
+}  // namespace
+
+class RetenTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<QTemporaryDir> dir_;
+  std::unique_ptr<ScriptedPlatform> p_;
+  std::unique_ptr<Estado> e_;
+
+  store::WorkArea& Reten() { return sesion(*e_).Get("reten"); }
+
+  uint32_t AddLine(const char* num_ret, int linea, Date fecha, const char* base = "100.00") {
+    store::WorkArea& r = Reten();
+    const uint32_t recno = r.AppendBlank();
+    r.ReplaceMany({{"NUM_RET", r.Text(num_ret)},
+                   {"LINEA", Value::FromNumber(Decimal::FromInt(linea))},
+                   {"FECHA", Value::FromDate(fecha)},
+                   {"F_FACTURA", Value::FromDate(fecha)},
+                   {"N_FACTURA", r.Text("F-1")},
+                   {"C_FACTURA", r.Text("C-1")},
+                   {"PROVEEDOR", r.Text("J123")},
+                   {"NOMBRE", r.Text("UNO")},
+                   {"BASE", Value::FromNumber(*Decimal::Parse(base))},
+                   {"ALICUOTA", Value::FromNumber(Decimal::FromInt(12))},
+                   {"IVA", Value::FromNumber(*Decimal::Parse("12.00"))},
+                   {"PORCEN", Value::FromNumber(Decimal::FromInt(75))},
+                   {"RETENIDO", Value::FromNumber(*Decimal::Parse("9.00"))},
+                   {"TOTAL", Value::FromNumber(*Decimal::Parse("112.00"))}});
+    return recno;
+  }
+  void AddSupplier(const char* rif, const char* nombre, int porcentaje) {
+    store::WorkArea& pr = sesion(*e_).Get("provee");
+    pr.AppendBlank();
+    pr.ReplaceMany({{"RIF", pr.Text(rif)},
+                    {"NOMBRE", pr.Text(nombre)},
+                    {"PORCENTAJE", Value::FromNumber(Decimal::FromInt(porcentaje))}});
+  }
+  // A shown form whose first activation has run.
+  std::unique_ptr<reten> Form() {
+    auto f = std::make_unique<reten>(*e_, *p_);
+    f->abre_txt = [](int) {};
+    f->abre_verdiaspagos = [] {};
+    f->abre_ver_reten = [] {};
+    f->abre_retencion = [] {};
+    f->abre_libro = [] {};
+    f->abre_calendario = [] {};
+    f->abre_calculadora_propia = [] {};
+    f->resize(1366, 768);
+    f->show();
+    f->activateWindow();
+    QApplication::setActiveWindow(f.get());
+    QCoreApplication::processEvents();
+    return f;
+  }
+  QString Text(reten& f, CampoLinea c) { return f.campo(c)->text(); }
+  QString Shown(reten& f, const char* name) {
+    return f.findChild<QLineEdit*>(QString::fromLatin1(name))->text();
+  }
+  void Click(reten& f, const char* name) {
+    QPushButton* b = f.boton(QString::fromLatin1(name));
+    QVERIFY2(b, name);
+    QVERIFY2(b->isEnabled(), name);
+    b->click();
+    QCoreApplication::processEvents();
+  }
+  // Types into a field as a user does: focus, select all, type, leave with Tab.
+  void Type(reten& f, CampoLinea c, const QString& text) {
+    QLineEdit* edit = f.campo(c);
+    edit->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+  }
+  QStringList Texts() const {
+    QStringList out;
+    for (const auto& m : p_->messages()) out << m.spec.text;
+    return out;
+  }
+
+ private slots:
+  void init() {
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+    p_ = std::make_unique<ScriptedPlatform>();
+    e_ = std::make_unique<Estado>();
+    ubica_carpetas(*e_, dir_->path());
+    e_->clave_inicial = QStringLiteral("secreta");
+    QVERIFY(ubica_archivo(*e_, *p_));
+    QVERIFY(datos(*e_, *p_, 1));
+    e_->mi_alicuota = 12;
+    e_->mi_porcen = 75;
+    p_->ClearRecords();
+  }
+  void cleanup() {
+    cierra_todo(*e_);
+    e_.reset();
+    p_.reset();
+    dir_.reset();
+  }
+
+  void emptyRegisterThenFirstVoucher() {
+    auto f = Form();
+    QCOMPARE(f->estado_linea()->text(), QStringLiteral("VACIO"));
+    QCOMPARE(f->estado_linea()->toolTip(), QStringLiteral("No existen registros"));
+    for (const char* b :
+         {"modifica", "elimina", "inicio", "anterior", "siguiente", "final", "verificar_mes",
+          "imprimir_retencion", "imprimir_libro", "guarda", "anula"})
+      QVERIFY2(!f->boton(QString::fromLatin1(b))->isEnabled(), b);
+    QVERIFY(f->boton("nueva_retencion")->hasFocus());
+
+    Click(*f, "nueva_retencion");
+    QCOMPARE(Text(*f, CampoLinea::kNumRet), QStringLiteral("00000001"));
+    QCOMPARE(Text(*f, CampoLinea::kLinea), QStringLiteral("1"));
+    QCOMPARE(Text(*f, CampoLinea::kFecha), QStringLiteral("21/05/2019"));
+    QCOMPARE(e_->c, 1);
+    // Only Guarda and Anula; Busca shown; the fields open; focus on the withholding date.
+    QVERIFY(f->boton("guarda")->isEnabled());
+    QVERIFY(f->boton("anula")->isEnabled());
+    QVERIFY(!f->boton("nueva_retencion")->isEnabled());
+    QVERIFY(!f->boton("salir")->isEnabled());
+    QVERIFY(!f->banner()->isEnabled());
+    QVERIFY(f->boton("busca")->isVisible());
+    QVERIFY(f->campo(CampoLinea::kPorcen)->isEnabled());
+    QVERIFY(f->campo_fecha_trabajo()->isEnabled());
+    QVERIFY(f->campo(CampoLinea::kFecha)->hasFocus());
+    // The status box keeps what the last display gave it.
+    QCOMPARE(f->estado_linea()->text(), QStringLiteral("VACIO"));
+    // Esc does not close the form while a line is edited.
+    QTest::keyClick(f->campo(CampoLinea::kFecha), Qt::Key_Escape);
+    QVERIFY(f->isVisible());
+  }
+
+  void purchaseWithoutWithholdingKeepsVoucherAndPercentageClosed() {
+    AddLine("00000004", 1, Ymd(2019, 5, 2));
+    auto f = Form();
+    Click(*f, "agrega_registro");
+    QVERIFY(!f->campo_fecha_trabajo()->isEnabled());
+    Click(*f, "anula");
+    Click(*f, "nueva_compra");
+    QCOMPARE(Text(*f, CampoLinea::kNumRet), QStringLiteral("00000000"));
+    QVERIFY(!f->campo(CampoLinea::kNumRet)->isEnabled());
+    QVERIFY(!f->campo(CampoLinea::kPorcen)->isEnabled());
+    QVERIFY(f->campo(CampoLinea::kBase)->isEnabled());
+    QVERIFY(f->campo_fecha_trabajo()->isEnabled());
+    Click(*f, "anula");
+    Click(*f, "modifica");
+    QCOMPARE(e_->c, 2);
+    QVERIFY(f->campo(CampoLinea::kNumRet)->isEnabled());
+    QVERIFY(!f->campo_fecha_trabajo()->isEnabled());
+  }
+
+  void typedLineSavesAndReopensAsSaved() {
+    AddSupplier("J123456789", "PROVEEDOR UNO", 75);
+    {
+      auto f = Form();
+      Click(*f, "nueva_retencion");
+      Type(*f, CampoLinea::kFecha, QStringLiteral("150519"));
+      Type(*f, CampoLinea::kNCompra, QStringLiteral("C77"));
+      Type(*f, CampoLinea::kFFactura, QStringLiteral("14052019"));
+      Type(*f, CampoLinea::kNFactura, QStringLiteral("A-100"));
+      Type(*f, CampoLinea::kCFactura, QStringLiteral("00-200"));
+      Type(*f, CampoLinea::kProveedor, QStringLiteral("j123456789"));
+      QCOMPARE(Shown(*f, "nombre"), QStringLiteral("PROVEEDOR UNO"));
+      Type(*f, CampoLinea::kBase, QStringLiteral("1000.05"));
+      QCOMPARE(Text(*f, CampoLinea::kBase), QStringLiteral("1,000.05"));
+      Type(*f, CampoLinea::kSCredito, QStringLiteral("3"));
+      QVERIFY(p_->messages().empty());
+      Click(*f, "guarda");
+      QCOMPARE(e_->c, 0);
+      QCOMPARE(Shown(*f, "iva"), QStringLiteral("120.01"));
+      QCOMPARE(Shown(*f, "retenido"), QStringLiteral("90.01"));
+      QCOMPARE(Shown(*f, "total"), QStringLiteral("1,123.06"));
+      QCOMPARE(f->estado_linea()->text(), QStringLiteral("OK"));
+    }
+    cierra_todo(*e_);
+    QVERIFY(datos(*e_, *p_, 1));
+    store::WorkArea& r = Reten();
+    QVERIFY(r.table().Check().empty());
+    r.SetOrder("numero");
+    QVERIFY(r.GoTop());
+    QCOMPARE(QString::fromStdString(r.GetString("NUM_RET")), QStringLiteral("00000001"));
+    QCOMPARE(r.GetDate("FECHA"), Ymd(2019, 5, 15));
+    QCOMPARE(r.GetDate("F_FACTURA"), Ymd(2019, 5, 14));
+    QCOMPARE(QString::fromStdString(r.GetString("N_COMPRA")), QStringLiteral("C77"));
+    QCOMPARE(QString::fromStdString(r.GetString("N_FACTURA")), QStringLiteral("A-100"));
+    QCOMPARE(QString::fromStdString(r.GetString("C_FACTURA")), QStringLiteral("00-200"));
+    QCOMPARE(QString::fromStdString(r.GetString("PROVEEDOR")), QStringLiteral("J123456789"));
+    QCOMPARE(QString::fromStdString(r.GetString("NOMBRE")), QStringLiteral("PROVEEDOR UNO"));
+    QCOMPARE(r.GetNumber("BASE"), *Decimal::Parse("1000.05"));
+    QCOMPARE(r.GetNumber("S_CREDITO"), *Decimal::Parse("3.00"));
+    QCOMPARE(r.GetNumber("IVA"), *Decimal::Parse("120.01"));
+    QCOMPARE(r.GetNumber("RETENIDO"), *Decimal::Parse("90.01"));
+    QCOMPARE(r.GetNumber("TOTAL"), *Decimal::Parse("1123.06"));
+    QCOMPARE(r.GetInt("ERRORES"), 0);
+    QCOMPARE(r.GetInt("LINEA"), 1);
+    QVERIFY(!r.Skip(1));
+    // The reopened form shows it again.
+    auto f = Form();
+    QCOMPARE(Text(*f, CampoLinea::kBase), QStringLiteral("1,000.05"));
+    QCOMPARE(f->findChild<QLabel*>("diferencia")->text(), QStringLiteral("0.00"));
+  }
+
+  void newVoucherCancelledOffersTheSameNumber() {
+    for (int i = 1; i <= 5; ++i)
+      AddLine(qPrintable(QStringLiteral("0000000%1").arg(i)), 1, Ymd(2019, 5, i));
+    auto f = Form();
+    Click(*f, "nueva_retencion");
+    QCOMPARE(Text(*f, CampoLinea::kNumRet), QStringLiteral("00000006"));
+    Click(*f, "anula");
+    QCOMPARE(e_->c, 0);
+    QCOMPARE(Text(*f, CampoLinea::kNumRet), QStringLiteral("00000005"));
+    Click(*f, "nueva_retencion");
+    QCOMPARE(Text(*f, CampoLinea::kNumRet), QStringLiteral("00000006"));
+  }
+
+  void modifyThenCancelShowsTheStoredAmounts() {
+    AddLine("00000001", 1, Ymd(2019, 5, 2), "100.00");
+    auto f = Form();
+    Click(*f, "modifica");
+    Type(*f, CampoLinea::kBase, QStringLiteral("555"));
+    QCOMPARE(Text(*f, CampoLinea::kBase), QStringLiteral("555.00"));
+    Click(*f, "anula");
+    QCOMPARE(Text(*f, CampoLinea::kBase), QStringLiteral("100.00"));
+    QCOMPARE(Shown(*f, "iva"), QStringLiteral("12.00"));
+    QCOMPARE(Reten().GetNumber("BASE"), *Decimal::Parse("100.00"));
+  }
+
+  void refusedNegativeKeepsTheFocusAndBlocksSave() {
+    AddLine("00000001", 1, Ymd(2019, 5, 2));
+    auto f = Form();
+    Click(*f, "modifica");
+    Type(*f, CampoLinea::kSCredito, QStringLiteral("-5"));
+    QCOMPARE(Texts(), QStringList{QStringLiteral("El valor debe ser mayor a CERO")});
+    QVERIFY(f->campo(CampoLinea::kSCredito)->hasFocus());
+    Click(*f, "guarda");
+    QCOMPARE(e_->c, 2);
+    QCOMPARE(Reten().GetNumber("S_CREDITO"), Decimal());
+  }
+
+  void deleteOnTheLastLineShowsTheNewLast() {
+    AddLine("00000001", 1, Ymd(2019, 5, 1));
+    AddLine("00000002", 1, Ymd(2019, 5, 2));
+    auto f = Form();
+    QCOMPARE(Text(*f, CampoLinea::kNumRet), QStringLiteral("00000002"));
+    p_->QueueAnswer(MessageResult::kNo);
+    Click(*f, "elimina");
+    QCOMPARE(Text(*f, CampoLinea::kNumRet), QStringLiteral("00000002"));
+    p_->QueueAnswer(MessageResult::kYes);
+    Click(*f, "elimina");
+    QCOMPARE(p_->messages().back().spec.text,
+             QStringLiteral("Esta seguro que desea eliminar este registro?"));
+    QCOMPARE(Text(*f, CampoLinea::kNumRet), QStringLiteral("00000001"));
+    Click(*f, "nueva_retencion");
+    QCOMPARE(Text(*f, CampoLinea::kNumRet), QStringLiteral("00000002"));
+  }
+
+  void firstAndLastLineMessages() {
+    AddLine("00000001", 1, Ymd(2019, 5, 1));
+    AddLine("00000002", 1, Ymd(2019, 5, 2));
+    auto f = Form();
+    Click(*f, "siguiente");
+    QCOMPARE(Texts(), QStringList{QStringLiteral("Se encuentra en el ultimo registro")});
+    QCOMPARE(Text(*f, CampoLinea::kNumRet), QStringLiteral("00000002"));
+    Click(*f, "anterior");
+    QCOMPARE(Text(*f, CampoLinea::kNumRet), QStringLiteral("00000001"));
+    QCOMPARE(p_->messages().size(), size_t{1});
+    Click(*f, "anterior");
+    QCOMPARE(Texts().last(), QStringLiteral("Se encuentra en el primer registro"));
+    QCOMPARE(p_->messages().back().spec.title, QStringLiteral("Advertencia"));
+    QCOMPARE(Text(*f, CampoLinea::kNumRet), QStringLiteral("00000001"));
+    QVERIFY(!f->boton("anterior")->isEnabled());
+    QVERIFY(!f->boton("inicio")->isEnabled());
+    Click(*f, "siguiente");
+    QVERIFY(f->boton("anterior")->isEnabled());
+  }
+
+  void afterSaveNavigationFollowsVoucherOrderUntilFocusReturns() {
+    // In date order 00000002 (1 May) comes before 00000001 (10 May).
+    AddLine("00000002", 1, Ymd(2019, 5, 1));
+    AddLine("00000001", 1, Ymd(2019, 5, 10));
+    auto f = Form();
+    Click(*f, "nueva_retencion");
+    Type(*f, CampoLinea::kFecha, QStringLiteral("21052019"));
+    Click(*f, "guarda");
+    QCOMPARE(Text(*f, CampoLinea::kNumRet), QStringLiteral("00000003"));
+    Click(*f, "anterior");
+    QCOMPARE(Text(*f, CampoLinea::kNumRet), QStringLiteral("00000002"));
+    Click(*f, "siguiente");
+    QCOMPARE(Text(*f, CampoLinea::kNumRet), QStringLiteral("00000003"));
+    f->activa();
+    QCOMPARE(Text(*f, CampoLinea::kNumRet), QStringLiteral("00000003"));
+    Click(*f, "anterior");
+    QCOMPARE(Text(*f, CampoLinea::kNumRet), QStringLiteral("00000001"));
+  }
+
+  void emptyWorkingDateAsksBeforeSearching() {
+    AddLine("00000001", 1, Ymd(2019, 5, 1));
+    AddLine("00000002", 1, Ymd(2019, 5, 21));
+    auto f = Form();
+    // The line shown is dated today: today becomes empty, then today again.
+    f->cambia_fecha_trabajo();
+    QVERIFY(f->fecha_trabajo().empty());
+    QCOMPARE(f->campo_fecha_trabajo()->toolTip(),
+             QStringLiteral("Doble click para cambiar a \nla fecha actual"));
+    p_->QueueAnswer(MessageResult::kNo);
+    Click(*f, "inicio");
+    QCOMPARE(Texts(),
+             QStringList{QStringLiteral("LA FECHA DE TRABAJO ESTA VACIA\rDesea continuar?")});
+    QCOMPARE(p_->messages().back().spec.title, QStringLiteral("OJO - Advertencia"));
+    QCOMPARE(Text(*f, CampoLinea::kNumRet), QStringLiteral("00000002"));
+    p_->QueueAnswer(MessageResult::kYes);
+    Click(*f, "busca_fecha");
+    QCOMPARE(p_->messages().size(), size_t{2});
+    QCOMPARE(Text(*f, CampoLinea::kNumRet), QStringLiteral("00000001"));
+    // The line shown is dated 1 May now: empty, today, that day, empty.
+    QCOMPARE(f->fecha_trabajo(), Ymd(2019, 5, 1));
+    f->cambia_fecha_trabajo();
+    QVERIFY(f->fecha_trabajo().empty());
+    f->cambia_fecha_trabajo();
+    QCOMPARE(f->fecha_trabajo(), Ymd(2019, 5, 21));
+    QCOMPARE(f->campo_fecha_trabajo()->toolTip(),
+             QStringLiteral("Doble click para cambiar a \nla fecha del registro en pantalla"));
+    f->cambia_fecha_trabajo();
+    QCOMPARE(f->fecha_trabajo(), Ymd(2019, 5, 1));
+    QCOMPARE(f->findChild<QLabel*>("dia_semana")->text(), QStringLiteral("Miercoles"));
+    QCOMPARE(f->campo_fecha_trabajo()->toolTip(),
+             QStringLiteral("Doble click para cambiar a \nuna fecha en blanco"));
+    f->cambia_fecha_trabajo();
+    QVERIFY(f->fecha_trabajo().empty());
+    // Commands that need a working date refuse.
+    Click(*f, "txt1");
+    QCOMPARE(Texts().last(), QStringLiteral("LA FECHA DE TRABAJO ESTA VACIA"));
+
+    // A date after every line is not found and the line stays.
+    f->campo_fecha_trabajo()->setText(QStringLiteral("01/06/2019"));
+    f->campo_fecha_trabajo()->setFocus();
+    f->boton("busca_fecha")->setFocus();
+    QCOMPARE(f->fecha_trabajo(), Ymd(2019, 6, 1));
+    Click(*f, "busca_fecha");
+    QCOMPARE(Texts().last(), QStringLiteral("FECHA NO ENCONTRADA"));
+    QCOMPARE(Reten().Recno(), 1u);
+  }
+
+  void rifNotOnFileIsNamedAndStored() {
+    auto f = Form();
+    Click(*f, "nueva_retencion");
+    Type(*f, CampoLinea::kProveedor, QStringLiteral("V99"));
+    QCOMPARE(Shown(*f, "nombre"), QStringLiteral("NO EXISTE EL PROVEEDOR INDICADO"));
+    QVERIFY(f->boton("busca")->isEnabled());
+    Click(*f, "guarda");
+    QCOMPARE(QString::fromStdString(Reten().GetString("NOMBRE")),
+             QStringLiteral("NO EXISTE EL PROVEEDOR INDICADO"));
+  }
+
+  void supplierSearchFillsTheRifAndKeepsTheLine() {
+    AddSupplier("J777", "SIETE", 100);
+    auto f = Form();
+    Click(*f, "nueva_retencion");
+    Type(*f, CampoLinea::kNFactura, QStringLiteral("X-9"));
+    f->abre_proveedores = [this](bool seleccion) {
+      QVERIFY(seleccion);
+      QVERIFY(e_->swbuscapro);
+      e_->xrif7 = QStringLiteral("J777");
+      e_->xnom7 = QStringLiteral("SIETE");
+      e_->xpor7 = 100;
+    };
+    f->campo(CampoLinea::kProveedor)->setFocus();
+    QCoreApplication::processEvents();
+    Click(*f, "busca");
+    QVERIFY(f->campo(CampoLinea::kProveedor)->hasFocus());
+    QCOMPARE(Text(*f, CampoLinea::kProveedor), QStringLiteral("J777"));
+    QCOMPARE(Shown(*f, "nombre"), QStringLiteral("SIETE"));
+    QCOMPARE(Text(*f, CampoLinea::kPorcen), QStringLiteral("100.00"));
+    QCOMPARE(Text(*f, CampoLinea::kNFactura), QStringLiteral("X-9"));
+    QVERIFY(e_->xrif7.isEmpty());
+    QVERIFY(!e_->swbuscapro);
+    QCOMPARE(e_->c, 1);
+    QVERIFY(f->boton("guarda")->isEnabled());
+  }
+
+  void clickChoicesOnRateAndPercentage() {
+    AddLine("00000001", 1, Ymd(2019, 5, 2));
+    auto f = Form();
+    Click(*f, "modifica");
+    QLineEdit* porcen = f->campo(CampoLinea::kPorcen);
+    QTest::mouseClick(porcen, Qt::LeftButton);
+    QCOMPARE(porcen->text(), QStringLiteral("100.00"));
+    QTest::mouseClick(porcen, Qt::LeftButton);
+    QCOMPARE(porcen->text(), QStringLiteral("75.00"));
+  }
+
+  void returnsToTheRememberedLine() {
+    AddLine("00000001", 1, Ymd(2019, 5, 1));
+    const uint32_t segunda = AddLine("00000002", 1, Ymd(2019, 5, 2));
+    AddLine("00000003", 1, Ymd(2019, 5, 3));
+    auto f = Form();
+    Click(*f, "anterior");
+    QCOMPARE(Reten().Recno(), segunda);
+    int abierto = 0;
+    f->abre_txt = [&](int q) {
+      abierto = q;
+      QCOMPARE(e_->xferef1, Ymd(2019, 5, 2));
+      QCOMPARE(e_->xregistro, static_cast<int>(segunda));
+      Reten().GoTop();
+    };
+    Click(*f, "txt2");
+    QCOMPARE(abierto, 2);
+    QCOMPARE(Text(*f, CampoLinea::kNumRet), QStringLiteral("00000002"));
+    QCOMPARE(e_->xregistro, 0);
+    // The payment calendar remembers no line: the last line is shown.
+    Click(*f, "calendario_pagos");
+    QCOMPARE(Text(*f, CampoLinea::kNumRet), QStringLiteral("00000003"));
+    // A remembered line cancelled meanwhile is not shown.
+    Click(*f, "anterior");
+    f->abre_ver_reten = [&] { Reten().ReplaceString("NUM_RET", "99999999"); };
+    Click(*f, "verificar_mes");
+    QCOMPARE(e_->xrangofecha, QStringLiteral("201905"));
+    QCOMPARE(Text(*f, CampoLinea::kNumRet), QStringLiteral("00000003"));
+  }
+
+  void voucherPrintRefusesNonFiscalAndCancel() {
+    AddLine("00000000", 1, Ymd(2019, 5, 1));
+    auto f = Form();
+    int impresas = 0;
+    f->abre_retencion = [&] { ++impresas; };
+    Click(*f, "imprimir_retencion");
+    QCOMPARE(Texts(),
+             QStringList{QStringLiteral("EL REGISTRO NO POSEE NUMERO DE RETENCION VALIDO")});
+    AddLine("00000007", 1, Ymd(2019, 5, 2));
+    f->final();
+    e_->swpreguntapdf = true;
+    p_->QueueAnswer(MessageResult::kCancel);
+    Click(*f, "imprimir_retencion");
+    QCOMPARE(impresas, 0);
+    p_->QueueAnswer(MessageResult::kYes);
+    f->abre_retencion = [&] {
+      ++impresas;
+      QVERIFY(e_->swpdf);
+      QCOMPARE(e_->xreten, QStringLiteral("00000007"));
+    };
+    Click(*f, "imprimir_retencion");
+    QCOMPARE(impresas, 1);
+    QVERIFY(!e_->swpdf);
+    QCOMPARE(Text(*f, CampoLinea::kNumRet), QStringLiteral("00000007"));
+  }
+
+  void bannerRotatesOnTheSeamsClock() {
+    auto f = Form();
+    QCOMPARE(f->paso_banner(), 1);
+    QVERIFY(f->banner()->text().startsWith(QStringLiteral("Hoy: ")));
+    p_->AdvanceTime(10000);
+    QCOMPARE(f->paso_banner(), 2);
+    QCOMPARE(f->banner()->text(), QStringLiteral("NO HAY FECHAS DE PAGO PENDIENTES/REGISTRADAS"));
+    p_->AdvanceTime(10000);
+    QCOMPARE(f->paso_banner(), 3);
+    p_->AdvanceTime(5000);
+    QCOMPARE(f->paso_banner(), 4);
+    QCOMPARE(f->banner()->text(),
+             QStringLiteral("Sistema Actualizado al: 21.05.2019 - 05:13 p.m."));
+    p_->AdvanceTime(10000);
+    QCOMPARE(f->paso_banner(), 1);
+    // A payment date added in f_pago shows once the form has its focus back.
+    QWidget* pagos = nullptr;
+    f->abre_f_pago = [&]() -> QWidget* {
+      pagos = new QWidget;
+      return pagos;
+    };
+    Click(*f, "banner");
+    QVERIFY(!f->banner()->isEnabled());
+    store::WorkArea& fp = sesion(*e_).Get("fpago");
+    fp.AppendBlank();
+    fp.ReplaceDate("FECHA", Ymd(2019, 5, 24));
+    delete pagos;
+    QVERIFY(f->banner()->isEnabled());
+    QCOMPARE(e_->fpcanti, 1);
+    QCOMPARE(f->paso_banner(), 2);
+    QCOMPARE(f->banner()->text(),
+             QString::fromUtf8("PROXIMO PAGO EN 3 dia(s), Viernes 24/05/2019"));
+  }
+};
+
+QTEST_MAIN(RetenTest)
+#include "reten_qtest.moc"
