@@ -1,9 +1,9 @@
-// Until the voucher print and the purchases book screen are part of the program, their commands
-// say so.
+// The entry form's ways into the voucher print and the purchases book screen.
 #include "withholding/enlaces_reportes.h"
 
-#include "startup/pantallas.h"
+#include "reports/imp_lib1.h"
+#include "reports/retenimp.h"
 
-void imprime_retencion(Estado& e, Platform& p, QWidget*) { aun_no_disponible(e, p); }
+void imprime_retencion(Estado& e, Platform& p, QWidget*) { retenimp(e, p); }
 
-void imprime_libro(Estado& e, Platform& p, QWidget*) { aun_no_disponible(e, p); }
+void imprime_libro(Estado& e, Platform& p, QWidget* parent) { imp_lib1(e, p, parent); }
