@@ -140,13 +140,20 @@ Parametros parametros::Pantalla() const {
 }
 
 void parametros::Aceptar() {
-  acepta_parametros(e_, Pantalla());
+  if (!acepta_parametros(e_, Pantalla())) AvisoRuta();
   accept();
 }
 
 void parametros::Original() {
-  parametros_originales(e_, carpeta_->text());
+  if (!parametros_originales(e_, carpeta_->text())) AvisoRuta();
   accept();
+}
+
+void parametros::AvisoRuta() {
+  // The settings are stored; only the folder for the next start is not.
+  p_.Message(
+      QStringLiteral("NO SE PUDO GUARDAR LA CARPETA DE DATOS EN ruta.rtn\r") + carpeta_->text(),
+      e_.c_aviso1, MessageIcon::kExclamation);
 }
 
 }  // namespace settings

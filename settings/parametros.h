@@ -29,6 +29,7 @@ class parametros : public QDialog {
   Parametros Pantalla() const;
   void Aceptar();
   void Original();
+  void AvisoRuta();
 
   Estado& e_;
   Platform& p_;

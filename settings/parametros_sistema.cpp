@@ -49,7 +49,7 @@ Parametros parametros_actuales(const Estado& e) {
   return p;
 }
 
-void acepta_parametros(Estado& e, const Parametros& p) {
+bool acepta_parametros(Estado& e, const Parametros& p) {
   e.swnavegador = p.navegador;
   e.swrefrescador = p.refrescador;
   e.swpreguntapdf = p.preguntapdf;
@@ -57,10 +57,10 @@ void acepta_parametros(Estado& e, const Parametros& p) {
   e.web_rif = p.web_rif.trimmed();
   e.web_txt = p.web_txt.trimmed();
   e.la_impresora = sin_blancos_finales(p.impresora);
-  cambiadatos(e, p.carpeta);
+  return cambiadatos(e, p.carpeta);
 }
 
-void parametros_originales(Estado& e, const QString& carpeta) {
+bool parametros_originales(Estado& e, const QString& carpeta) {
   // The default pages are installation settings; the variables may hold edited ones by now.
   Estado instalacion;
   instalacion.zubica = e.zubica;
@@ -72,7 +72,7 @@ void parametros_originales(Estado& e, const QString& carpeta) {
   e.la_impresora.clear();
   e.web_rif = instalacion.web_rif;
   e.web_txt = instalacion.web_txt;
-  cambiadatos(e, carpeta);
+  return cambiadatos(e, carpeta);
 }
 
 bool cambiadatos(Estado& e, const QString& carpeta) {

@@ -26,13 +26,13 @@ void lee_parametros(Estado& e);
 // The settings variables, and the data folder zudat.
 Parametros parametros_actuales(const Estado& e);
 // "ACEPTAR": the choices into the variables, the page texts trimmed, the printer name without its
-// trailing blanks; then cambiadatos with the folder.
-void acepta_parametros(Estado& e, const Parametros& p);
+// trailing blanks; then cambiadatos with the folder. False as cambiadatos.
+bool acepta_parametros(Estado& e, const Parametros& p);
 // "ORIGINAL": every switch on, no printer, the tax authority's two pages of the installation; then
-// cambiadatos with the folder.
-void parametros_originales(Estado& e, const QString& carpeta);
+// cambiadatos with the folder. False as cambiadatos.
+bool parametros_originales(Estado& e, const QString& carpeta);
 // Stores the settings variables into sistema (texts cut to their fields) and, when the folder is
-// not empty, writes it to ruta.rtn.
+// not empty, writes it to ruta.rtn. False when ruta.rtn could not be written.
 bool cambiadatos(Estado& e, const QString& carpeta);
 // ruta.rtn replaced whole by the path with its trailing separator and no line end. False when the
 // file could not be written; the earlier file then stays as it was.

@@ -1,5 +1,6 @@
 // The company forms and the parameters screen: what each form starts with, what its buttons store,
 // and what they leave alone.
+#include <QAccessible>
 #include <QButtonGroup>
 #include <QLabel>
 #include <QLineEdit>
@@ -77,6 +78,11 @@ class EmpresasPantallasTest : public QObject {
     QCOMPARE(QApplication::focusWidget(), rif);
     QCOMPARE(rif->toolTip(), QString("RIF DE LA EMPRESA"));
     QCOMPARE(rif->text(), QString("--"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(rif)->text(QAccessible::Name),
+             QString("R.I.F.:"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(Hijo<QPushButton>(w, "crear"))
+                 ->text(QAccessible::Name),
+             QString("CREAR EMPRESA"));
 
     Hijo<QPlainTextEdit>(w, "nombre")->setPlainText("NUEVA");
     Hijo<QPushButton>(w, "crear")->click();

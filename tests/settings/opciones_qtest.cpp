@@ -1,5 +1,6 @@
 // The options screen: every button opens its command, the guarded ones only past the security
 // password once one is set, and the access letters work as keys.
+#include <QAccessible>
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -91,7 +92,10 @@ class OpcionesTest : public QObject {
     QVERIFY(w_->windowFlags() & Qt::WindowStaysOnTopHint);
     QVERIFY(!(w_->windowFlags() & Qt::WindowCloseButtonHint));
     QStringList captions;
-    for (QPushButton* b : w_->findChildren<QPushButton*>()) captions << b->text();
+    for (QPushButton* b : w_->findChildren<QPushButton*>()) {
+      captions << b->text();
+      QCOMPARE(QAccessible::queryAccessibleInterface(b)->text(QAccessible::Name), b->text());
+    }
     captions.sort();
     QStringList esperadas = {"A. Datos",      "B. CREAR",       "D. Usuarios",
                              "E. Organizar",  "F. Reconstruir", "G. Respaldar",

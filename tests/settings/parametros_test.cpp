@@ -124,6 +124,14 @@ TEST_F(ParametrosTest, StoredSettingsAreShownBeforeAnyCompanyIsOpened) {
   EXPECT_TRUE(sesion(nuevo).Aliases().empty()) << "sistema is closed again";
 }
 
+TEST_F(ParametrosTest, AnUnwritablePointerIsReportedAndTheSettingsAreStoredAnyway) {
+  ASSERT_TRUE(QDir(dir_.path()).mkdir("ruta.rtn"));  // a folder in its place cannot be replaced
+  Parametros p = settings::parametros_actuales(e_);
+  p.web_rif = "http://guardada";
+  EXPECT_FALSE(settings::acepta_parametros(e_, p));
+  EXPECT_EQ(Guardado().web_rif, "http://guardada");
+}
+
 TEST(ConSeparador, OneTrailingSeparator) {
   EXPECT_EQ(settings::con_separador("/a/b"), "/a/b/");
   EXPECT_EQ(settings::con_separador("/a/b/"), "/a/b/");
