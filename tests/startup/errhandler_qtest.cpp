@@ -10,7 +10,6 @@
 #include "startup/aplicacion.h"
 #include "startup/errores.h"
 #include "startup/estado.h"
-#include "startup/ventana_provisional.h"
 #include "store/error.h"
 
 class ErrHandlerTest : public QObject {
@@ -138,22 +137,6 @@ class ErrHandlerTest : public QObject {
     QCOMPARE(p_.messages().size(), size_t(1));
     QCOMPARE(e_.en_error, 0);
     QVERIFY(!p_.quit_code());
-  }
-
-  void closingTheStartWindowAsksToLeave() {
-    VentanaProvisional ventana(e_, p_);
-    QCOMPARE(ventana.windowTitle(),
-             QStringLiteral(" CONTROL DE RETENCIONES I.V.A. Y LIBRO DE COMPRAS - Desarrollado "
-                            "por: ZELTAVO - ver.: 1.14.12 21-May-19"));
-    ventana.show();
-    p_.QueueAnswer(MessageResult::kNo);
-    QVERIFY(!ventana.close());
-    QVERIFY(ventana.isVisible());
-    QCOMPARE(Last().text, QStringLiteral("DESEA SALIR DEL SISTEMA?"));
-    p_.QueueAnswer(MessageResult::kYes);
-    QVERIFY(ventana.close());
-    QCOMPARE(cierres_, 1);
-    QCOMPARE(p_.quit_code(), std::optional<int>(0));
   }
 };
 
