@@ -10,8 +10,8 @@ namespace store::cdx {
 
 namespace {
 
-// Decoded pages take about 1 KB each: a few megabytes whatever the size of the file.
-constexpr size_t kCacheCapacity = 4096;
+// Decoded pages take about 1 KB each: some 16 MB at most, whatever the size of the file.
+constexpr size_t kCacheCapacity = 16384;
 
 bool NoPage(uint32_t p) { return p == 0 || p == kNoPage; }
 

@@ -392,7 +392,11 @@ uint32_t WorkArea::AppendBlank() { return AppendRecord(table_->BlankRecord()); }
 
 uint32_t WorkArea::AppendRecord(const std::vector<uint8_t>& record) {
   uint32_t recno = table_->Append(record.data());
-  Load(recno);
+  // The record as the file now holds it, without reading it back.
+  buffer_ = record;
+  recno_ = recno;
+  eof_ = bof_ = false;
+  DropCursor();
   found_ = false;
   return recno;
 }
