@@ -321,6 +321,11 @@ void CdxFile::BuildTag(std::string_view name,
   TagOrThrow(name)->Rebuild(sorted_entries);
 }
 
+void CdxFile::BuildTagFrom(std::string_view name,
+                           const std::function<bool(std::string_view*, uint32_t*)>& next) {
+  TagOrThrow(name)->tree_->Build(next);
+}
+
 void CdxFile::DropTag(std::string_view name) {
   pager_->CheckWritable();
   CdxTag* tag = TagOrThrow(name);

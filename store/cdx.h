@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -124,6 +125,10 @@ class CdxFile {
   // with full pages.
   void BuildTag(std::string_view name,
                 const std::vector<std::pair<std::string, uint32_t>>& sorted_entries);
+  // The same from entries given one at a time, in that order (false at the end), so that a build
+  // need not hold them all.
+  void BuildTagFrom(std::string_view name,
+                    const std::function<bool(std::string_view* key, uint32_t* recno)>& next);
   void DropTag(std::string_view name);
   // Every write is in the file when a call returns (unless held, below); this writes what is
   // held and waits until everything is on the device.

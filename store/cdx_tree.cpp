@@ -360,7 +360,6 @@ void Tree::Clear() {
 }
 
 void Tree::Build(const Entries& entries) {
-  CallScope scope(pager_);
   pager_->CheckWritable();
   std::string prev, full;
   for (size_t i = 0; i < entries.size(); ++i) {
@@ -380,6 +379,19 @@ void Tree::Build(const Entries& entries) {
     }
     prev.swap(full);
   }
+  size_t at = 0;
+  Build([&](std::string_view* key, uint32_t* recno) {
+    if (at == entries.size()) return false;
+    *key = entries[at].first;
+    *recno = entries[at].second;
+    ++at;
+    return true;
+  });
+}
+
+void Tree::Build(const Source& next) {
+  CallScope scope(pager_);
+  pager_->CheckWritable();
   std::vector<uint32_t> old = OldPages(this);
   BeginChange();
   pager_->Free(old);
@@ -396,9 +408,28 @@ void Tree::Build(const Entries& entries) {
   page.attr = kAttrLeaf;
   page.offset = pager_->AllocatePage();
   LeafPacker packer(key_length_, pad_);
-  for (const auto& [key, recno] : entries) {
+  std::string full, prev;
+  uint32_t prev_recno = 0;
+  bool first = true;
+  std::string_view key;
+  uint32_t recno = 0;
+  while (next(&key, &recno)) {
+    if (key.size() > static_cast<size_t>(key_length_)) {
+      throw StoreError(ErrorKind::kInvalidArgument, pager_->path(),
+                       "key longer than the tag's key length");
+    }
     full.assign(key);
     full.resize(key_length_, static_cast<char>(pad_));
+    if (!first) {
+      int c = std::memcmp(prev.data(), full.data(), key_length_);
+      if (c > 0 || (c == 0 && prev_recno >= recno)) {
+        throw StoreError(ErrorKind::kInvalidArgument, pager_->path(),
+                         "entries for a tag build out of order");
+      }
+    }
+    first = false;
+    prev.assign(full);
+    prev_recno = recno;
     if (packer.count() > 0 && !packer.Fits(full, recno)) {
       uint32_t next = pager_->AllocatePage();
       page.right = next;

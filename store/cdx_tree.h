@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -43,6 +44,9 @@ class Tree {
   void Clear();
   // Keys may be shorter than the key length (padded here); entries must be in order.
   void Build(const Entries& entries);
+  // The same from entries given one at a time (false at the end), checked as they come.
+  using Source = std::function<bool(std::string_view* key, uint32_t* recno)>;
+  void Build(const Source& next);
   uint64_t Count();
   // Every page of the tree, for dropping it.
   std::vector<uint32_t> Pages();

@@ -52,6 +52,163 @@ std::string ReplaceExtension(const std::string& path, const char* lower, const c
   return path.substr(0, dot) + (is_upper ? upper : lower);
 }
 
+// Scratch file for the runs of a tag build that do not fit in memory; removed when done.
+class Spill {
+ public:
+  Spill(FileSystem& fs, std::string path) : fs_(fs), path_(std::move(path)) {}
+  ~Spill() {
+    if (!file_) return;
+    file_.reset();
+    try {
+      fs_.Remove(path_);
+    } catch (const StoreError&) {
+      // A scratch file left behind is replaced by the next build.
+    }
+  }
+  File& file() {
+    if (!file_) file_ = fs_.Open(path_, OpenMode::kCreate, LockMode::kExclusive);
+    return *file_;
+  }
+  uint64_t Reserve(uint64_t bytes) {
+    uint64_t at = end_;
+    end_ += bytes;
+    return at;
+  }
+
+ private:
+  FileSystem& fs_;
+  std::string path_;
+  std::unique_ptr<File> file_;
+  uint64_t end_ = 0;
+};
+
+// The entries of one tag, sorted by key then record number in runs of bounded size. Each entry
+// is the key's bytes followed by the record number big-endian, so that bytes compare as entries.
+class KeySorter {
+ public:
+  KeySorter(int key_length, Spill* spill)
+      : key_length_(key_length),
+        width_(key_length + 4),
+        capacity_(std::max<size_t>(1024, kRunBytes / width_)),
+        spill_(spill) {}
+
+  // Room for the next entry's key (key_length bytes); Commit() keeps it.
+  uint8_t* Slot() {
+    if (count_ == capacity_) SpillRun();
+    size_t need = (count_ + 1) * width_;
+    if (need > buffer_.size()) {
+      buffer_.resize(std::min(capacity_ * width_, std::max(need, buffer_.size() * 2)));
+    }
+    return &buffer_[count_ * width_];
+  }
+  void Commit(uint32_t recno) {
+    uint8_t* p = &buffer_[count_ * width_ + key_length_];
+    p[0] = static_cast<uint8_t>(recno >> 24);
+    p[1] = static_cast<uint8_t>(recno >> 16);
+    p[2] = static_cast<uint8_t>(recno >> 8);
+    p[3] = static_cast<uint8_t>(recno);
+    ++count_;
+  }
+  // No more entries: from here on Next() gives them in order.
+  void Finish() {
+    if (!runs_.empty()) {
+      if (count_ > 0) SpillRun();
+      buffer_.clear();
+      buffer_.shrink_to_fit();
+      for (Run& run : runs_) Fill(run);
+    } else {
+      Sort();
+    }
+  }
+  bool Next(std::string_view* key, uint32_t* recno) {
+    const uint8_t* e = nullptr;
+    if (runs_.empty()) {
+      if (next_ == count_) return false;
+      e = &buffer_[static_cast<size_t>(order_[next_++]) * width_];
+    } else {
+      Run* best = nullptr;
+      for (Run& run : runs_) {
+        if (run.at == run.filled && !Fill(run)) continue;
+        if (!best || std::memcmp(&run.data[run.at], &best->data[best->at], width_) < 0) {
+          best = &run;
+        }
+      }
+      if (!best) return false;
+      current_.assign(&best->data[best->at], &best->data[best->at] + width_);
+      best->at += width_;
+      e = current_.data();
+    }
+    *key = std::string_view(reinterpret_cast<const char*>(e), key_length_);
+    const uint8_t* p = e + key_length_;
+    *recno = uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+    return true;
+  }
+
+ private:
+  static constexpr size_t kRunBytes = 4u << 20;
+  static constexpr size_t kReadBytes = 64u << 10;
+  struct Run {
+    uint64_t offset = 0;
+    uint64_t left = 0;  // bytes not yet read
+    std::vector<uint8_t> data;
+    size_t at = 0, filled = 0;
+  };
+
+  void Sort() {
+    order_.resize(count_);
+    for (size_t i = 0; i < count_; ++i) order_[i] = static_cast<uint32_t>(i);
+    const uint8_t* base = buffer_.data();
+    const size_t w = width_;
+    std::sort(order_.begin(), order_.end(), [base, w](uint32_t a, uint32_t b) {
+      return std::memcmp(base + a * w, base + b * w, w) < 0;
+    });
+  }
+  void SpillRun() {
+    Sort();
+    Run run;
+    run.left = static_cast<uint64_t>(count_) * width_;
+    run.offset = spill_->Reserve(run.left);
+    std::vector<uint8_t> out;
+    out.reserve(kReadBytes + width_);
+    uint64_t at = run.offset;
+    for (size_t i = 0; i < count_; ++i) {
+      const uint8_t* e = &buffer_[static_cast<size_t>(order_[i]) * width_];
+      out.insert(out.end(), e, e + width_);
+      if (out.size() >= kReadBytes || i + 1 == count_) {
+        spill_->file().Write(at, out.data(), out.size());
+        at += out.size();
+        out.clear();
+      }
+    }
+    runs_.push_back(std::move(run));
+    count_ = 0;
+  }
+  bool Fill(Run& run) {
+    if (run.left == 0) return false;
+    size_t n = static_cast<size_t>(std::min<uint64_t>(run.left, kReadBytes / width_ * width_));
+    run.data.resize(n);
+    if (spill_->file().Read(run.offset, run.data.data(), n) != n) {
+      throw StoreError(ErrorKind::kIo, "", "a sort run came back short");
+    }
+    run.offset += n;
+    run.left -= n;
+    run.at = 0;
+    run.filled = n;
+    return true;
+  }
+
+  int key_length_;
+  size_t width_;
+  size_t capacity_;
+  Spill* spill_;
+  std::vector<uint8_t> buffer_;
+  size_t count_ = 0;
+  std::vector<uint32_t> order_;
+  size_t next_ = 0;
+  std::vector<Run> runs_;
+  std::vector<uint8_t> current_;
+};
+
 }  // namespace
 
 Table::Table(FileSystem& fs, std::string path, std::unique_ptr<DbfFile> dbf, bool writable)
@@ -405,16 +562,55 @@ std::vector<std::vector<std::pair<std::string, uint32_t>>> Table::FreshBuild() c
   return entries;
 }
 
+// One pass over the records fills a sorter per tag; each tag is then written from its sorter, one
+// at a time, so that memory holds a bounded run per tag however large the table.
+void Table::BuildTags(const std::vector<TagState*>& tags) {
+  Spill spill(fs_, path_ + ".sort");
+  std::vector<std::unique_ptr<KeySorter>> sorters;
+  for (TagState* t : tags)
+    sorters.push_back(std::make_unique<KeySorter>(t->key.KeyLength(), &spill));
+  std::vector<uint8_t> buffer(record_length());
+  uint32_t count = record_count();
+  for (uint32_t r = 1; r <= count; ++r) {
+    dbf_->ReadRecord(r, buffer.data());
+    for (size_t i = 0; i < tags.size(); ++i) {
+      const TagState& t = *tags[i];
+      if (t.condition && !t.condition->Test(buffer.data())) continue;
+      t.key.WriteKey(buffer.data(), reinterpret_cast<char*>(sorters[i]->Slot()));
+      sorters[i]->Commit(r);
+    }
+  }
+  for (size_t i = 0; i < tags.size(); ++i) {
+    KeySorter& sorter = *sorters[i];
+    sorter.Finish();
+    // A unique tag holds the first record of each key: entries of a key come in record order.
+    bool unique = tags[i]->definition.unique;
+    std::string last;
+    bool any = false;
+    cdx_->BuildTagFrom(tags[i]->definition.name, [&](std::string_view* key, uint32_t* recno) {
+      while (sorter.Next(key, recno)) {
+        if (unique) {
+          if (any && *key == last) continue;
+          last.assign(*key);
+          any = true;
+        }
+        return true;
+      }
+      return false;
+    });
+    tags[i]->tag = cdx_->FindTag(tags[i]->definition.name);
+    sorters[i].reset();
+  }
+}
+
 void Table::Reindex() {
   EnsureWritable();
   if (!cdx_) return;
   MarkDirty();
   Guarded([&] {
-    auto entries = FreshBuild();
-    for (size_t i = 0; i < tags_.size(); ++i) {
-      cdx_->BuildTag(tags_[i]->definition.name, entries[i]);
-      tags_[i]->tag = cdx_->FindTag(tags_[i]->definition.name);
-    }
+    std::vector<TagState*> all;
+    for (auto& t : tags_) all.push_back(t.get());
+    BuildTags(all);
     cdx_->Sync();
   });
 }
@@ -463,23 +659,7 @@ void Table::CreateTag(const TagDefinition& definition) {
   state->tag->SetPad(state->key.type() == ValueType::kChar ? KeyPad::kBlank : KeyPad::kZero);
   tags_.push_back(std::move(state));
   // Build it from the records.
-  std::vector<std::pair<std::string, uint32_t>> entries;
-  std::vector<uint8_t> buffer(record_length());
-  TagState& t = *tags_.back();
-  for (uint32_t r = 1; r <= record_count(); ++r) {
-    dbf_->ReadRecord(r, buffer.data());
-    if (t.condition && !t.condition->Test(buffer.data())) continue;
-    entries.emplace_back(t.key.Key(buffer.data()), r);
-  }
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  if (t.definition.unique) {
-    entries.erase(std::unique(entries.begin(), entries.end(),
-                              [](const auto& a, const auto& b) { return a.first == b.first; }),
-                  entries.end());
-  }
-  cdx_->BuildTag(info.name, entries);
-  t.tag = cdx_->FindTag(info.name);
+  BuildTags({tags_.back().get()});
   FindCompanions();
   cdx_->Sync();
 }

@@ -117,6 +117,7 @@ class Table {
   void ChangeUniqueKeys(TagState& t, uint32_t recno, const uint8_t* before, const uint8_t* after);
   std::optional<uint32_t> NextHolder(const TagState& t, std::string_view key, uint32_t skip) const;
   std::vector<std::vector<std::pair<std::string, uint32_t>>> FreshBuild() const;
+  void BuildTags(const std::vector<TagState*>& tags);
   std::unique_ptr<TagState> Compiled(const TagDefinition& definition) const;
   void FindCompanions();
 
