@@ -5,6 +5,10 @@
 
 #include <QEventLoop>
 
+#include "platform/platform.h"
+#include "settings/permiso.h"
+#include "startup/estado.h"
+
 namespace support {
 
 namespace {
@@ -50,5 +54,35 @@ class ClavesDelSistema : public ClavesCorreo {
 }  // namespace
 
 std::unique_ptr<ClavesCorreo> claves_del_sistema() { return std::make_unique<ClavesDelSistema>(); }
+
+bool guarda_clave_correo(Estado& e, Platform& p, ClavesCorreo& claves) {
+  if (!permiso(e, p)) return false;
+  const QString cuenta = e.c_correo_usu.trimmed();
+  if (cuenta.isEmpty()) {
+    p.Message(QStringLiteral("Falta la cuenta del correo de soporte (usuario) en norvel.ini"),
+              e.c_aviso1, MessageIcon::kExclamation);
+    return false;
+  }
+  const std::optional<QString> clave =
+      p.InputText(QStringLiteral("Clave de la cuenta de correo %1:").arg(cuenta),
+                  QStringLiteral("Correo de Soporte"), QString(), true);
+  if (!clave) return false;
+  if (clave->isEmpty()) {
+    p.Message(QStringLiteral("LA CLAVE NO PUEDE ESTAR EN BLANCO"), e.c_aviso1, MessageIcon::kStop);
+    return false;
+  }
+  QString error;
+  if (!claves.Guarda(cuenta, *clave, error)) {
+    p.Message(QStringLiteral("No se pudo guardar la clave del correo\r") + error, e.c_aviso1,
+              MessageIcon::kStop);
+    return false;
+  }
+  p.Message(QStringLiteral("Clave del correo guardada"), e.c_aviso1, MessageIcon::kInformation);
+  return true;
+}
+
+bool guarda_clave_correo(Estado& e, Platform& p) {
+  return guarda_clave_correo(e, p, *claves_del_sistema());
+}
 
 }  // namespace support

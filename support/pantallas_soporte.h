@@ -1,0 +1,19 @@
+// Entry points of the support screens for the options screen and the F1 key; each runs its screen
+// to the end before it returns.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+struct Estado;
+class Platform;
+
+// "J. Contacto": the support contact form.
+void abre_contacto(Estado& e, Platform& p, QWidget* parent);
+// "Información": the information screen with the version check.
+void abre_informacion(Estado& e, Platform& p, QWidget* parent);
+// The help viewer at the anchor ("inicio", "campos", ...; its top when empty), opened by F1. Does
+// nothing while a viewer is open.
+void abre_ayuda(Estado& e, Platform& p, const QString& ancla, QWidget* parent);
+// The installer's entry of the support mail account's password, behind the security password.
+void abre_clave_correo(Estado& e, Platform& p, QWidget* parent);

@@ -1,0 +1,128 @@
+// The help viewer: where its document comes from, its window and menu, and one viewer at a time.
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QWebEngineView>
+#include <QtTest>
+
+#include "platform/scripted_platform.h"
+#include "startup/estado.h"
+#include "support/ayuda1.h"
+#include "support/ayuda_documento.h"
+
+using support::ayuda1;
+
+namespace {
+
+void Escribe(const QString& ruta) {
+  QDir().mkpath(QFileInfo(ruta).path());
+  QFile f(ruta);
+  if (f.open(QIODevice::WriteOnly)) f.write("<html><body><h1 id='inicio'>x</h1></body></html>");
+}
+
+}  // namespace
+
+class Ayuda1Test : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void documentPlaces() {
+    QTemporaryDir unidad, programa;
+    Estado e;
+    e.zubica = programa.path();
+    QCOMPARE(support::documento_ayuda(e, unidad.path()), QUrl("qrc:/ayuda/ayuda.html"));
+    // the built-in copy, registered by the call above
+    QVERIFY(QFile::exists(":/ayuda/ayuda.html"));
+    Escribe(programa.filePath("ayuda/ayuda.html"));
+    QCOMPARE(support::documento_ayuda(e, unidad.path()),
+             QUrl::fromLocalFile(programa.filePath("ayuda/ayuda.html")));
+    Escribe(unidad.filePath("sistemas/norvel1/ayuda/ayuda.html"));
+    QCOMPARE(support::documento_ayuda(e, unidad.path()),
+             QUrl::fromLocalFile(unidad.filePath("sistemas/norvel1/ayuda/ayuda.html")));
+    QCOMPARE(support::raiz_unidad("D:\\sistemas\\norvel"), "D:/");
+    QCOMPARE(support::raiz_unidad("/home/ana/norvel"), "/");
+  }
+
+  void builtInDocumentHasItsSections() {
+    support::documento_ayuda(Estado());
+    QFile f(":/ayuda/ayuda.html");
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(f.readAll());
+    for (const QString& ancla : support::anclas_ayuda()) {
+      QVERIFY2(html.contains(QString("id=\"%1\"").arg(ancla)), qPrintable(ancla));
+    }
+    QCOMPARE(support::anclas_ayuda(),
+             QStringList({"inicio", "campos", "comandos", "edicion", "opciones", "contacto"}));
+  }
+
+  void windowMenuAndSections() {
+    ayuda1 w(support::documento_ayuda(Estado(), QDir::tempPath() + "/no-hay-unidad"));
+    QSignalSpy cargada(w.vista(), &QWebEngineView::loadFinished);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(w.windowFlags() & Qt::FramelessWindowHint);
+    QVERIFY(w.windowFlags() & Qt::WindowStaysOnTopHint);
+    const QRect pantalla = w.screen()->geometry();
+    QCOMPARE(w.geometry(), QRect(pantalla.topLeft(), QSize(pantalla.width(), 640)));
+    QCOMPARE(w.findChild<QLabel*>("titulo")->text(), "Ayuda del Sistema");
+    QCOMPARE(w.vista()->url(), QUrl("qrc:/ayuda/ayuda.html"));
+    QVERIFY(cargada.wait(30000));
+    QVERIFY(cargada.first().first().toBool());
+
+    QStringList captions;
+    for (QPushButton* b : w.panel()->findChildren<QPushButton*>()) captions << b->text();
+    QCOMPARE(captions, QStringList({"Inicio", "Descripción de Campos", "Botones de Comandos",
+                                    "Botones de Edición", "Opciones del Sistema",
+                                    "Contacto Soporte", "Salir"}));
+    auto* menu = w.findChild<QPushButton*>("menu");
+    QCOMPARE(menu->text(), "Menú");
+    QCOMPARE(w.panel()->width(), 0);
+    menu->click();
+    QVERIFY(w.menu_abierto());
+    QTRY_VERIFY(w.panel()->width() > 200);
+    menu->click();
+    QVERIFY(!w.menu_abierto());
+    QTRY_COMPARE(w.panel()->width(), 0);
+
+    const QStringList anclas = support::anclas_ayuda();
+    for (int i = 0; i < anclas.size(); ++i) {
+      menu->click();
+      w.panel()->findChildren<QPushButton*>().at(i)->click();
+      QVERIFY(!w.menu_abierto());
+      QCOMPARE(w.vista()->url().fragment(), anclas[i]);
+    }
+    QTRY_COMPARE(w.panel()->width(), 0);
+    w.findChild<QPushButton*>("salir")->click();
+    QVERIFY(!w.isVisible());
+  }
+
+  void escapeCloses() {
+    ayuda1 w(support::documento_ayuda(Estado(), QDir::tempPath() + "/no-hay-unidad"), "opciones");
+    QCOMPARE(w.vista()->url(), QUrl("qrc:/ayuda/ayuda.html#opciones"));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w, Qt::Key_Escape);
+    QVERIFY(!w.isVisible());
+  }
+
+  void oneViewerAtATime() {
+    ScriptedPlatform p;
+    QTemporaryDir programa;
+    Estado e;
+    e.zubica = programa.path();
+    std::optional<bool> segundo;
+    QTimer::singleShot(0, [&] {
+      segundo = ayuda1::abre(e, p, QString(), nullptr);
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* v = qobject_cast<ayuda1*>(w)) v->reject();
+      }
+    });
+    QVERIFY(ayuda1::abre(e, p, QString(), nullptr));
+    QCOMPARE(segundo, std::optional<bool>(false));
+  }
+};
+
+QTEST_MAIN(Ayuda1Test)
+#include "ayuda1_qtest.moc"
