@@ -323,6 +323,11 @@ void reten::Construye() {
             QRegularExpression(QStringLiteral("\\s*-?[\\d,.]{0,18}\\s*")), c->edit));
         break;
     }
+    {
+      QPalette pal = c->edit->palette();
+      pal.setColor(QPalette::Disabled, QPalette::Text, QColor(25, 25, 25));
+      c->edit->setPalette(pal);
+    }
     if (d.tipo == Tipo::kMuestra) {
       c->edit->setReadOnly(true);
       c->edit->setEnabled(false);
@@ -343,6 +348,10 @@ void reten::Construye() {
       busca_ = Comando(QStringLiteral("Busca"), QStringLiteral("busca"),
                        QStringLiteral("Indique un RIF, si no existe se creará"), &reten::busca);
       busca_->setFocusPolicy(Qt::NoFocus);
+      // Shown only in the edit modes: its room is kept so that the fields do not move.
+      QSizePolicy sp = busca_->sizePolicy();
+      sp.setRetainSizeWhenHidden(true);
+      busca_->setSizePolicy(sp);
       auto* fila_rif = new QHBoxLayout;
       fila_rif->setContentsMargins(0, 0, 0, 0);
       rejilla->removeWidget(c->edit);
@@ -872,7 +881,11 @@ void reten::mostrar() {
   for (auto& c : campos_) {
     if (c->tipo == Tipo::kMuestra) continue;
     QPalette pal = c->edit->palette();
-    pal.setColor(QPalette::Base, rev.color(c->id));
+    const QColor fondo = rev.color(c->id);
+    pal.setColor(QPalette::Base, fondo);
+    // A disabled field still shows the line: dark text, or white on the error colour.
+    pal.setColor(QPalette::Disabled, QPalette::Text,
+                 fondo == kColorError ? QColor(Qt::white) : QColor(25, 25, 25));
     c->edit->setPalette(pal);
   }
   estado_->setText(rev.estado);

@@ -1,10 +1,11 @@
 // Upcoming payment dates: today counts, yesterday and blanks do not, ascending with duplicates,
 // and where the payment-date screen opens.
+#include "calendar/payment_dates.h"
+
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
-#include "calendar/payment_dates.h"
 #include "platform/scripted_platform.h"
 #include "startup/estado.h"
 #include "startup/salida.h"
