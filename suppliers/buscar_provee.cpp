@@ -119,7 +119,9 @@ buscar_provee::buscar_provee(Estado& e, Platform& p, QWidget* parent)
   tabla_->verticalHeader()->hide();
   tabla_->verticalHeader()->setDefaultSectionSize(tabla_->fontMetrics().height() + 6);
   tabla_->horizontalHeader()->setStretchLastSection(true);
-  tabla_->setColumnWidth(0, tabla_->fontMetrics().horizontalAdvance("W99999999999") + 24);
+  const QFontMetrics cabecera(tabla_->horizontalHeader()->font());
+  tabla_->setColumnWidth(0, std::max(cabecera.horizontalAdvance("Seleccione el R.I.F.") + 24,
+                                     tabla_->fontMetrics().horizontalAdvance("W99999999999") + 24));
   tabla_->setAlternatingRowColors(true);
   todo->addWidget(tabla_, 1);
 
@@ -267,7 +269,10 @@ void buscar_provee::AbreFicha(bool nuevo) {
   if (!nuevo && !Area().HasRecord()) return;
   if (nuevo) e_.swnuevopro = true;
   provee* pantalla = provee::abre(e_, p_, this);
-  if (!pantalla) return;
+  if (!pantalla) {
+    if (nuevo) e_.swnuevopro = false;  // the open screen read its mode when it opened
+    return;
+  }
   ficha_ = pantalla;
   ApagaBotones();
   connect(pantalla, &QDialog::finished, this, [this] {
