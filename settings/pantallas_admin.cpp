@@ -12,6 +12,7 @@
 #include "startup/pantallas.h"
 #include "startup/rutinas.h"
 #include "store/system/organiza.h"
+#include "support/pantallas_soporte.h"
 
 namespace settings {
 
@@ -59,8 +60,10 @@ void abre_recuperar(Estado& e, Platform& p, QWidget* parent) {
   pantalla.exec();
 }
 
-void abre_informacion(Estado& e, Platform& p, QWidget*) { aun_no_disponible(e, p); }
+void abre_informacion(Estado& e, Platform& p, QWidget* parent) { ::abre_informacion(e, p, parent); }
 
-void abre_contacto_soporte(Estado& e, Platform& p, QWidget*) { aun_no_disponible(e, p); }
+void abre_contacto_soporte(Estado& e, Platform& p, QWidget* parent) {
+  ::abre_contacto(e, p, parent);
+}
 
 }  // namespace settings

@@ -23,7 +23,7 @@ void parametros(Estado& e, Platform& p, QWidget* parent);
 void abre_organiza(Estado& e, Platform& p, QWidget* parent);
 void abre_respaldar(Estado& e, Platform& p, QWidget* parent);
 void abre_recuperar(Estado& e, Platform& p, QWidget* parent);
-// "Información" and "J. Contacto", whose screens are not part of the program yet.
+// "Información" and "J. Contacto": the support screens.
 void abre_informacion(Estado& e, Platform& p, QWidget* parent);
 void abre_contacto_soporte(Estado& e, Platform& p, QWidget* parent);
 

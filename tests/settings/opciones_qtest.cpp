@@ -151,11 +151,13 @@ class OpcionesTest : public QObject {
     QVERIFY(w_->isVisible());
   }
 
-  void screensOfOtherPartsSayTheyAreNotAvailable() {
-    for (const char* c : {"Información", "J. Contacto"}) {
-      QCOMPARE(Pulsa(c), QString());
-      QCOMPARE(p_->messages().back().spec.text, QString("Esta función aún no está disponible."));
-    }
+  void supportScreensOpenWithoutPassword() {
+    p_->QueueInput(QString("abc"));
+    Pulsa("L. Clave");
+    const size_t antes = p_->inputs().size();
+    QCOMPARE(Pulsa("Información"), QString("informacion"));
+    QCOMPARE(Pulsa("J. Contacto"), QString("contacto"));
+    QCOMPARE(p_->inputs().size(), antes);
   }
 
   void rebuildAsksFirst() {
