@@ -153,15 +153,26 @@ TEST_F(ProveedoresTest, ACharacterTheTableCannotHoldAppendsNothing) {
   EXPECT_EQ(provee().table().record_count(), antes);
 }
 
-TEST_F(ProveedoresTest, DeletingHidesTheSupplierAndGoesToTheFirst) {
+TEST_F(ProveedoresTest, DeletingHidesTheSupplierAndLeavesItsWithholdingLinesAlone) {
   Alta("J1", "CARLOS");
   const uint32_t b = Alta("J2", "BERTA");
   Alta("J3", "ANA");
+  store::WorkArea& reten = sesion(e_).Get("reten");
+  const uint32_t linea = reten.AppendBlank();
+  reten.ReplaceMany({{"PROVEEDOR", reten.Text("J2")},
+                     {"RIF", reten.Text("J2")},
+                     {"NOMBRE", reten.Text("BERTA")}});
+
   abre_lista(provee());
   borra_ficha(provee(), b);
   EXPECT_EQ(provee().GetString("NOMBRE"), "ANA");
   EXPECT_EQ(Nombres(), (std::vector<std::string>{"ANA", "CARLOS"}));
   EXPECT_EQ(busca_rif(provee(), "J2"), 0u);
+
+  ASSERT_TRUE(reten.Goto(linea));
+  EXPECT_FALSE(reten.Deleted());
+  EXPECT_EQ(reten.GetString("PROVEEDOR"), "J2");
+  EXPECT_EQ(reten.GetString("NOMBRE"), "BERTA");
 }
 
 TEST_F(ProveedoresTest, SearchMatchesInsideNamesWithoutRegardToCaseAndDropsBlankNames) {
