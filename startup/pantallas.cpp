@@ -15,7 +15,7 @@ void aun_no_disponible(Estado& e, Platform& p) {
 
 void abre_reten(Estado& e, Platform& p, QWidget* parent) {
   reten formulario(e, p, parent);
-  formulario.setWindowState(Qt::WindowFullScreen);
+  formulario.showFullScreen();
   formulario.exec();
 }
 

@@ -27,6 +27,7 @@
 #include "platform/platform.h"
 #include "reports/txt_pantalla.h"
 #include "settings/permiso.h"
+#include "startup/errores.h"
 #include "startup/estado.h"
 #include "startup/pantalla.h"
 #include "startup/rutinas.h"
@@ -993,8 +994,9 @@ void reten::guarda() {
   try {
     guarda_linea(e_, p_, l);
   } catch (const store::StoreError& error) {
-    // Nothing was written: the user corrects the value and saves again.
-    p_.Message(QString::fromStdString(error.what()), kAdvertencia, MessageIcon::kStop);
+    if (error.kind() != store::ErrorKind::kEncoding) throw;
+    // Nothing was written and the line stays on the screen: the user mends the text and saves.
+    p_.Message(mensaje_tabla(error), kAdvertencia, MessageIcon::kStop);
     return;
   }
   e_.c = 0;

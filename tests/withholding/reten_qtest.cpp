@@ -420,6 +420,56 @@ class RetenTest : public QObject {
     QCOMPARE(porcen->text(), QStringLiteral("75.00"));
   }
 
+  void keyboardAccessKeysEnterAndFreshNumbers() {
+    AddLine("00000001", 1, Ymd(2019, 5, 2), "100.00");
+    auto f = Form();
+    QVERIFY(f->boton("nueva_retencion")->hasFocus());
+    QTest::keyClick(f->boton("nueva_retencion"), Qt::Key_1);
+    QCoreApplication::processEvents();
+    QCOMPARE(e_->c, 1);
+    QVERIFY(f->campo(CampoLinea::kFecha)->hasFocus());
+    QTest::keyClick(f->campo(CampoLinea::kFecha), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QVERIFY(f->campo(CampoLinea::kNCompra)->hasFocus());
+    Click(*f, "anula");
+    Click(*f, "modifica");
+    // A click into the amount selects it, so that typing replaces the number.
+    QLineEdit* base = f->campo(CampoLinea::kBase);
+    QTest::mouseClick(base, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QTest::keyClicks(base, QStringLiteral("7"));
+    QTest::keyClick(base, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    QCOMPARE(base->text(), QStringLiteral("7.00"));
+  }
+
+  void textTheTableCannotHoldIsRefusedAndKept() {
+    AddLine("00000001", 1, Ymd(2019, 5, 2));
+    auto f = Form();
+    Click(*f, "modifica");
+    f->campo(CampoLinea::kNFactura)->setText(QString::fromUtf8("F-\u03a9"));
+    f->campo(CampoLinea::kFecha)->setFocus();
+    QCoreApplication::processEvents();
+    Click(*f, "guarda");
+    QCOMPARE(e_->c, 2);
+    QCOMPARE(p_->messages().size(), size_t{1});
+    QCOMPARE(Text(*f, CampoLinea::kNFactura), QString::fromUtf8("F-\u03a9"));
+    QCOMPARE(QString::fromStdString(Reten().GetString("N_FACTURA")), QStringLiteral("F-1"));
+  }
+
+  void calculatorOfTheSystemElseTheProgramsOwn() {
+    auto f = Form();
+    int propia = 0;
+    f->abre_calculadora_propia = [&] { ++propia; };
+    f->calculadora_sistema = [] { return QStringLiteral("/usr/bin/gnome-calculator"); };
+    f->calculadora();
+    QCOMPARE(p_->started(), QStringList{QStringLiteral("/usr/bin/gnome-calculator")});
+    QCOMPARE(propia, 0);
+    f->calculadora_sistema = [] { return QString(); };
+    f->calculadora();
+    QCOMPARE(propia, 1);
+  }
+
   void returnsToTheRememberedLine() {
     AddLine("00000001", 1, Ymd(2019, 5, 1));
     const uint32_t segunda = AddLine("00000002", 1, Ymd(2019, 5, 2));
