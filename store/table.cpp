@@ -86,10 +86,10 @@ class Spill {
 // is the key's bytes followed by the record number big-endian, so that bytes compare as entries.
 class KeySorter {
  public:
-  KeySorter(int key_length, Spill* spill)
+  KeySorter(int key_length, size_t run_bytes, Spill* spill)
       : key_length_(key_length),
         width_(key_length + 4),
-        capacity_(std::max<size_t>(1024, kRunBytes / width_)),
+        capacity_(std::max<size_t>(16, run_bytes / width_)),
         spill_(spill) {}
 
   // Room for the next entry's key (key_length bytes); Commit() keeps it.
@@ -145,7 +145,6 @@ class KeySorter {
   }
 
  private:
-  static constexpr size_t kRunBytes = 4u << 20;
   static constexpr size_t kReadBytes = 64u << 10;
   struct Run {
     uint64_t offset = 0;
@@ -568,7 +567,7 @@ void Table::BuildTags(const std::vector<TagState*>& tags) {
   Spill spill(fs_, path_ + ".sort");
   std::vector<std::unique_ptr<KeySorter>> sorters;
   for (TagState* t : tags)
-    sorters.push_back(std::make_unique<KeySorter>(t->key.KeyLength(), &spill));
+    sorters.push_back(std::make_unique<KeySorter>(t->key.KeyLength(), build_memory_, &spill));
   std::vector<uint8_t> buffer(record_length());
   uint32_t count = record_count();
   for (uint32_t r = 1; r <= count; ++r) {

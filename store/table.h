@@ -81,6 +81,9 @@ class Table {
   void CreateTag(const TagDefinition& definition);
   void DropTag(std::string_view name);
   void Reindex();
+  // Bytes of keys a tag build holds in memory per tag before it sorts them into a scratch file
+  // beside the table (4 MB unless set).
+  void SetBuildMemory(size_t bytes_per_tag) { build_memory_ = bytes_per_tag; }
   // Clean-up and index building in as few passes as the work allows: with pack, removes deleted
   // records and those for which remove() holds (renumbering the rest); then makes these the
   // definitions of their tags (other tags stay) and rebuilds every tag in one pass.
@@ -133,6 +136,7 @@ class Table {
   // them, so the marker stays.
   bool suspect_ = false;
   uint64_t changes_ = 0;
+  size_t build_memory_ = 4u << 20;
 };
 
 }  // namespace store

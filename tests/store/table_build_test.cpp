@@ -1,0 +1,122 @@
+// Tag builds that spill sorted runs to a scratch file, and the recovery of a session whose held
+// index pages and record count never reached the file.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "store/cdx.h"
+#include "store/decimal.h"
+#include "store/field_codec.h"
+#include "store/memory_file.h"
+#include "store/table.h"
+#include "store/value.h"
+
+namespace store {
+namespace {
+
+namespace fs = std::filesystem;
+
+Field F(const char* name, char type, int length) {
+  Field f;
+  f.name = name;
+  f.type = type;
+  f.length = static_cast<uint8_t>(length);
+  return f;
+}
+
+std::vector<Field> Fields() {
+  return {F("NUM_RET", field_type::kChar, 8), F("FECHA", field_type::kDate, 8),
+          F("LINEA", field_type::kInteger, 4)};
+}
+
+const char* kCond = "num_ret <> \"99999999\"";
+
+// Plain, unique (few keys, many holders), descending and conditional tags.
+void AddTags(Table& t) {
+  t.CreateTag({"numero", "DTOS(fecha)+num_ret+STR(linea,3)", kCond, false, false});
+  t.CreateTag({"mesano", "LEFT(DTOS(fecha),6)", kCond, true, false});
+  t.CreateTag({"fecha", "fecha", "", false, true});
+  t.CreateTag({"num_ret", "num_ret", "", false, false});
+}
+
+// Records with repeated keys in no particular order, some outside the condition.
+void AppendRecords(Table& t, int n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::vector<uint8_t> record = t.BlankRecord();
+  for (int i = 0; i < n; ++i) {
+    char num[16];
+    std::snprintf(num, sizeof num, "%08u",
+                  static_cast<unsigned>(rng() % 9 == 0 ? 99999999u : rng() % 500));
+    Date day = Date::FromYmd(2015, 1, 1)->AddDays(static_cast<int>(rng() % 900));
+    EncodeField(t.field(0), Value::FromText(num), record.data());
+    EncodeField(t.field(1), Value::FromDate(day), record.data());
+    EncodeField(t.field(2), Value::FromNumber(Decimal::FromInt(rng() % 3 + 1)), record.data());
+    t.Append(record.data());
+  }
+}
+
+TEST(TableBuildTest, BuildsThatSpillRunsEqualAFreshBuildAndLeaveNoScratchFile) {
+  MemoryFileSystem memory;
+  const std::string path = "/data/r0001.dbf";
+  auto t = Table::Create(memory, path, Fields());
+  AppendRecords(*t, 3000, 7);
+  // A few entries per run: every build below sorts through many runs on the scratch file.
+  t->SetBuildMemory(300);
+  AddTags(*t);  // CreateTag builds each tag over the existing records
+  EXPECT_EQ(t->Check(), std::vector<std::string>{});
+  AppendRecords(*t, 500, 8);
+  t->Reindex();
+  EXPECT_EQ(t->Check(), std::vector<std::string>{});
+  EXPECT_FALSE(memory.Exists(path + ".sort"));
+  // An empty table builds empty tags.
+  t->Zap();
+  EXPECT_EQ(t->Check(), std::vector<std::string>{});
+  EXPECT_EQ(t->tag(0).CountKeys(), 0u);
+}
+
+TEST(TableBuildTest, ASessionThatDidNotEndIsRecoveredFromWhatReachedTheFile) {
+  fs::path dir = fs::temp_directory_path() / ("table_build_test_" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "copy");
+  const std::string path = (dir / "r0001.dbf").string();
+  {
+    auto t = Table::Create(DefaultFileSystem(), path, Fields());
+    AddTags(*t);
+  }
+  TableOpenOptions options;
+  auto t = Table::Open(DefaultFileSystem(), path, options, nullptr);
+  // Enough appends for page splits in every tag, most pages still held in the cache.
+  AppendRecords(*t, 4000, 9);
+  // The files as a process killed now would leave them.
+  for (const char* name : {"r0001.dbf", "r0001.cdx", "r0001.dbf.dirty"}) {
+    ASSERT_TRUE(fs::exists(dir / name)) << name;
+    fs::copy_file(dir / name, dir / "copy" / name);
+  }
+  {
+    RepairReport report;
+    auto copy =
+        Table::Open(DefaultFileSystem(), (dir / "copy" / "r0001.dbf").string(), options, &report);
+    EXPECT_FALSE(report.repairs.empty());
+    EXPECT_EQ(copy->record_count(), 4000u);
+    EXPECT_EQ(copy->Check(), std::vector<std::string>{});
+    EXPECT_EQ(copy->Tags().size(), 4u);
+  }
+  EXPECT_FALSE(fs::exists(dir / "copy" / "r0001.dbf.dirty"));
+  // The session that does end leaves files that open without a repair.
+  t->Close();
+  EXPECT_FALSE(fs::exists(dir / "r0001.dbf.dirty"));
+  RepairReport report;
+  auto again = Table::Open(DefaultFileSystem(), path, options, &report);
+  EXPECT_TRUE(report.repairs.empty());
+  EXPECT_EQ(again->record_count(), 4000u);
+  EXPECT_EQ(again->Check(), std::vector<std::string>{});
+  again->Close();
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace store
