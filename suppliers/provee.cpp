@@ -4,14 +4,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFocusEvent>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QIntValidator>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include "platform/platform.h"
 #include "settings/permiso.h"
@@ -20,27 +16,9 @@
 #include "store/system/company_files.h"
 #include "suppliers/mayusculas.h"
 #include "suppliers/proveedores.h"
+#include "ui_provee.h"
 
 namespace suppliers {
-
-namespace {
-
-QLineEdit* Campo(QWidget* parent, const char* nombre, int largo) {
-  auto* c = new QLineEdit(parent);
-  c->setObjectName(nombre);
-  c->setMaxLength(largo);
-  return c;
-}
-
-QPushButton* Boton(QWidget* parent, const QString& texto, const char* nombre) {
-  auto* b = new QPushButton(texto, parent);
-  b->setObjectName(nombre);
-  b->setAutoDefault(false);
-  b->setAccessibleName(texto);
-  return b;
-}
-
-}  // namespace
 
 provee* provee::abre(Estado& e, Platform& p, QWidget* parent) {
   for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -61,65 +39,28 @@ provee::provee(Estado& e, Platform& p, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
                           Qt::CustomizeWindowHint),
       e_(e),
-      p_(p) {
-  setObjectName("provee");
-  setWindowTitle("Proveedor");
+      p_(p),
+      ui_(std::make_unique<Ui::provee>()) {
+  ui_->setupUi(this);
   setAttribute(Qt::WA_DeleteOnClose);
   setModal(false);
-
-  auto* todo = new QVBoxLayout(this);
-  auto* titulo = new QLabel("FICHA DEL PROVEEDOR", this);
-  titulo->setObjectName("titulo");
-  titulo->setAlignment(Qt::AlignCenter);
-  QFont f = titulo->font();
-  f.setBold(true);
-  f.setPointSizeF(f.pointSizeF() * 1.4);
-  titulo->setFont(f);
-  todo->addWidget(titulo);
-
-  auto* rejilla = new QGridLayout;
-  todo->addLayout(rejilla);
-  rif_ = Campo(this, "rif", 10);
+  rif_ = ui_->rif;
+  nombre_ = ui_->nombre;
+  contacto_ = ui_->contacto;
+  telefonos_ = ui_->telefonos;
+  porcentaje_ = ui_->porcentaje;
+  direccion_ = ui_->direccion;
+  grabar_ = ui_->grabar;
+  anular_ = ui_->anular;
+  borrar_ = ui_->borrar;
   fuerza_mayusculas(rif_, QStringLiteral("([A-Z][0-9]{0,9})?"));
-  nombre_ = Campo(this, "nombre", 100);
-  contacto_ = Campo(this, "contacto", 50);
-  telefonos_ = Campo(this, "telefonos", 50);
-  porcentaje_ = Campo(this, "porcentaje", 3);
-  porcentaje_->setValidator(new QIntValidator(0, 999, porcentaje_));
-  porcentaje_->setAlignment(Qt::AlignRight);
-  direccion_ = Campo(this, "direccion", 200);
   for (QLineEdit* c : {nombre_, contacto_, telefonos_, direccion_}) fuerza_mayusculas(c);
-  const std::pair<const char*, QLineEdit*> filas[] = {{"RIF:", rif_},
-                                                      {"NOMBRE:", nombre_},
-                                                      {"CONTACTO:", contacto_},
-                                                      {"TELEFONOS:", telefonos_},
-                                                      {"PROCENTAJE:", porcentaje_},
-                                                      {"DIRECCION:", direccion_}};
-  int fila = 0;
-  for (const auto& [texto, campo] : filas) {
-    auto* etiqueta = new QLabel(texto, this);
-    etiqueta->setBuddy(campo);
-    campo->setAccessibleName(texto);
-    rejilla->addWidget(etiqueta, fila, 0, Qt::AlignRight);
-    rejilla->addWidget(campo, fila, 1);
-    ++fila;
-  }
+  porcentaje_->setValidator(new QIntValidator(0, 999, porcentaje_));
   // Widths that show a whole RIF and percentage, and most of a name or an address.
   const QFontMetrics fm(rif_->font());
   rif_->setMaximumWidth(fm.horizontalAdvance(QStringLiteral("W999999999")) + 24);
   porcentaje_->setMaximumWidth(fm.horizontalAdvance(QStringLiteral("9999")) + 24);
   nombre_->setMinimumWidth(fm.averageCharWidth() * 60);
-
-  auto* botones = new QHBoxLayout;
-  todo->addLayout(botones);
-  grabar_ = Boton(this, "GRABAR", "grabar");
-  anular_ = Boton(this, "ANULAR", "anular");
-  borrar_ = Boton(this, "BORRAR", "borrar");
-  botones->addStretch();
-  botones->addWidget(grabar_);
-  botones->addWidget(anular_);
-  botones->addWidget(borrar_);
-  botones->addStretch();
 
   store::WorkArea& area = sesion(e_).Get("provee");
   if (!e_.swnuevopro && area.HasRecord()) {
@@ -148,6 +89,8 @@ provee::provee(Estado& e, Platform& p, QWidget* parent)
   rif_->installEventFilter(this);
   rif_->setFocus();
 }
+
+provee::~provee() = default;
 
 bool provee::eventFilter(QObject* watched, QEvent* event) {
   if (watched == rif_ && event->type() == QEvent::FocusOut && !revisando_ && !cerrando_) {

@@ -3,11 +3,15 @@
 
 #include <QDialog>
 #include <cstdint>
+#include <memory>
 
 class QLineEdit;
 class QPushButton;
 struct Estado;
 class Platform;
+namespace Ui {
+class provee;
+}
 
 namespace suppliers {
 
@@ -19,6 +23,7 @@ class provee : public QDialog {
   // swnuevopro is set, otherwise for the current record of provee. Only one exists at a time: a
   // second opening says so and returns nullptr. The screen deletes itself when it closes.
   static provee* abre(Estado& e, Platform& p, QWidget* parent = nullptr);
+  ~provee() override;
 
   // The record being edited; 0 for a new supplier.
   uint32_t registro() const { return registro_; }
@@ -39,6 +44,7 @@ class provee : public QDialog {
 
   Estado& e_;
   Platform& p_;
+  std::unique_ptr<Ui::provee> ui_;
   uint32_t registro_ = 0;
   QLineEdit* rif_ = nullptr;
   QLineEdit* nombre_ = nullptr;
