@@ -470,6 +470,28 @@ class RetenTest : public QObject {
     QCOMPARE(propia, 1);
   }
 
+  void datePickerSetsTheWorkingDateAndKeepsTheLine() {
+    AddLine("00000001", 1, Ymd(2019, 5, 1));
+    AddLine("00000002", 1, Ymd(2019, 5, 2));
+    auto f = Form();
+    Click(*f, "inicio");
+    f->abre_calendario = [this] { e_->wfecha1 = Ymd(2019, 4, 30); };
+    Click(*f, "calendario");
+    QCOMPARE(Text(*f, CampoLinea::kNumRet), QStringLiteral("00000001"));
+    QCOMPARE(f->fecha_trabajo(), Ymd(2019, 4, 30));
+    QCOMPARE(f->findChild<QLabel*>("dia_semana")->text(), QStringLiteral("Martes"));
+    QVERIFY(f->boton("busca_fecha")->hasFocus());
+    // Without a picked date nothing changes.
+    f->abre_calendario = [] {};
+    Click(*f, "calendario");
+    QCOMPARE(f->fecha_trabajo(), Ymd(2019, 4, 30));
+    // The RIF lookup gets the RIF shown.
+    QString consultado;
+    f->abre_consultarif = [&](const QString& rif) { consultado = rif; };
+    Click(*f, "consulta_rif");
+    QCOMPARE(consultado, QStringLiteral("J123"));
+  }
+
   void returnsToTheRememberedLine() {
     AddLine("00000001", 1, Ymd(2019, 5, 1));
     const uint32_t segunda = AddLine("00000002", 1, Ymd(2019, 5, 2));
