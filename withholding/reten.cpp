@@ -679,9 +679,7 @@ Linea reten::pantalla() const {
   for (const auto& c : campos_) {
     const QString t = c->edit->text();
     const QString nombre = c->edit->objectName();
-    auto fecha = [&] {
-      return lee_fecha(e_, t, const_cast<Platform&>(p_).Today()).value_or(store::Date());
-    };
+    auto fecha = [&] { return lee_fecha(e_, t, p_.Today()).value_or(store::Date()); };
     auto numero = [&] { return LeeNumero(e_, t).value_or(Decimal()); };
     switch (c->id) {
       case CampoLinea::kNumRet:
