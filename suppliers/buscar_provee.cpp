@@ -4,16 +4,13 @@
 
 #include <QComboBox>
 #include <QFileInfo>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
-#include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/platform.h"
 #include "startup/estado.h"
@@ -23,6 +20,7 @@
 #include "suppliers/mayusculas.h"
 #include "suppliers/provee.h"
 #include "suppliers/proveedores.h"
+#include "ui_buscar_provee.h"
 
 namespace suppliers {
 
@@ -58,98 +56,34 @@ QVariant ListaProveedores::headerData(int section, Qt::Orientation orientation, 
                       : QStringLiteral("Nombre del PROVEEDOR");
 }
 
-namespace {
-
-QPushButton* Boton(QWidget* parent, const QString& texto, const char* nombre) {
-  auto* b = new QPushButton(texto, parent);
-  b->setObjectName(nombre);
-  b->setAutoDefault(false);
-  b->setAccessibleName(texto);
-  return b;
-}
-
-}  // namespace
-
 buscar_provee::buscar_provee(Estado& e, Platform& p, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint), e_(e), p_(p) {
-  setObjectName("buscar_provee");
-  setWindowTitle("PROVEEDORES");
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint),
+      e_(e),
+      p_(p),
+      ui_(std::make_unique<Ui::buscar_provee>()) {
+  ui_->setupUi(this);
   setModal(true);
-
-  auto* todo = new QVBoxLayout(this);
-  auto* titulo = new QLabel("Seleccione RIF", this);
-  titulo->setObjectName("titulo");
-  titulo->setAlignment(Qt::AlignCenter);
-  QFont f = titulo->font();
-  f.setBold(true);
-  f.setPointSizeF(f.pointSizeF() * 1.4);
-  titulo->setFont(f);
-  todo->addWidget(titulo);
-
-  auto* arriba = new QHBoxLayout;
-  todo->addLayout(arriba);
-  buscar_ = new QLineEdit(this);
-  buscar_->setObjectName("buscar");
-  buscar_->setAccessibleName("Buscar:");
-  buscar_->setMaxLength(100);
+  buscar_ = ui_->buscar;
+  orden_ = ui_->orden;
+  tabla_ = ui_->lista;
+  rif_ = ui_->rif_seleccionado;
+  seleccionar_ = ui_->seleccionar;
+  crear_ = ui_->crear;
+  editar_ = ui_->editar;
+  listado_ = ui_->listado;
+  exportar_ = ui_->exportar;
+  salir_ = ui_->salir;
+  salir_->setText(e_.swbuscapro ? "Cancelar" : "Salir");
+  salir_->setAccessibleName(salir_->text());
   fuerza_mayusculas(buscar_);
-  auto* l_buscar = new QLabel("Buscar:", this);
-  l_buscar->setBuddy(buscar_);
-  orden_ = new QComboBox(this);
-  orden_->setObjectName("orden");
-  orden_->setAccessibleName("Ordenar por:");
-  orden_->addItem("NOMBRE");
-  auto* l_orden = new QLabel("Ordenar por:", this);
-  l_orden->setBuddy(orden_);
-  arriba->addWidget(l_buscar);
-  arriba->addWidget(buscar_, 1);
-  arriba->addSpacing(12);
-  arriba->addWidget(l_orden);
-  arriba->addWidget(orden_);
 
   lista_ = new ListaProveedores(this);
-  tabla_ = new QTableView(this);
-  tabla_->setObjectName("lista");
-  tabla_->setAccessibleName("Proveedores");
   tabla_->setModel(lista_);
-  tabla_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  tabla_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  tabla_->setSelectionMode(QAbstractItemView::SingleSelection);
-  tabla_->setTabKeyNavigation(false);
-  tabla_->verticalHeader()->hide();
   tabla_->verticalHeader()->setDefaultSectionSize(tabla_->fontMetrics().height() + 6);
-  tabla_->horizontalHeader()->setStretchLastSection(true);
   const QFontMetrics cabecera(tabla_->horizontalHeader()->font());
   tabla_->setColumnWidth(0, std::max(cabecera.horizontalAdvance("Seleccione el R.I.F.") + 24,
                                      tabla_->fontMetrics().horizontalAdvance("W99999999999") + 24));
-  tabla_->setAlternatingRowColors(true);
-  todo->addWidget(tabla_, 1);
-
-  auto* medio = new QHBoxLayout;
-  todo->addLayout(medio);
-  rif_ = new QLineEdit(this);
-  rif_->setObjectName("rif_seleccionado");
-  rif_->setAccessibleName("R.I.F. seleccionado");
-  rif_->setReadOnly(true);
-  rif_->setFocusPolicy(Qt::NoFocus);
   rif_->setMaximumWidth(rif_->fontMetrics().horizontalAdvance("W99999999999") + 24);
-  seleccionar_ = Boton(this, "Seleccionar", "seleccionar");
-  medio->addWidget(rif_);
-  medio->addWidget(seleccionar_);
-  medio->addStretch();
-
-  auto* abajo = new QGridLayout;
-  todo->addLayout(abajo);
-  crear_ = Boton(this, "CREAR FICHA PROVEEDOR", "crear");
-  editar_ = Boton(this, "EDITAR FICHA PROVEEDOR", "editar");
-  listado_ = Boton(this, "Listado", "listado");
-  exportar_ = Boton(this, "Exportar", "exportar");
-  salir_ = Boton(this, e_.swbuscapro ? "Cancelar" : "Salir", "salir");
-  abajo->addWidget(crear_, 0, 0);
-  abajo->addWidget(editar_, 0, 1);
-  abajo->addWidget(listado_, 0, 2);
-  abajo->addWidget(exportar_, 0, 3);
-  abajo->addWidget(salir_, 0, 4);
 
   connect(buscar_, &QLineEdit::textChanged, this, &buscar_provee::Busca);
   connect(tabla_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -171,8 +105,9 @@ buscar_provee::buscar_provee(Estado& e, Platform& p, QWidget* parent)
   cargando_ = true;
   lista_->Carga(Area());
   cargando_ = false;
-  resize(760, 560);
 }
+
+buscar_provee::~buscar_provee() = default;
 
 store::WorkArea& buscar_provee::Area() { return sesion(e_).Get("provee"); }
 

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "suppliers/provee.h"
@@ -18,6 +19,9 @@ struct Estado;
 class Platform;
 namespace store {
 class WorkArea;
+}
+namespace Ui {
+class buscar_provee;
 }
 
 namespace suppliers {
@@ -53,6 +57,7 @@ class buscar_provee : public QDialog {
  public:
   // Reads swbuscapro for its mode; puts provee in order nombre without filter.
   buscar_provee(Estado& e, Platform& p, QWidget* parent = nullptr);
+  ~buscar_provee() override;
 
   // Selects the row as a click does (xrif7, xnom7, xpor7, the RIF field, the buttons).
   void selecciona(int row);
@@ -80,6 +85,7 @@ class buscar_provee : public QDialog {
 
   Estado& e_;
   Platform& p_;
+  std::unique_ptr<Ui::buscar_provee> ui_;
   ListaProveedores* lista_ = nullptr;
   QLineEdit* buscar_ = nullptr;
   QComboBox* orden_ = nullptr;
