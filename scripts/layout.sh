@@ -9,3 +9,6 @@ cp -f build/norvel "$dest/"
 if [ ! -f "$dest/norvel.ini" ]; then
   cp resources/norvel.ini "$dest/norvel.ini"
 fi
+# The help document beside the program, where the help viewer looks for it.
+mkdir -p "$dest/ayuda"
+cp -rf resources/ayuda/. "$dest/ayuda/"

@@ -14,6 +14,7 @@
 #include "settings/parametros_sistema.h"
 #include "settings/ventana.h"
 #include "startup/estado.h"
+#include "support/pantallas_soporte.h"
 
 namespace settings {
 
@@ -62,6 +63,10 @@ parametros::parametros(Estado& e, Platform& p, QWidget* parent) : QDialog(parent
   auto* carpeta = boton(QStringLiteral("carpeta de datos"), this, "carpeta_datos");
   rejilla->addWidget(carpeta, 7, 0, Qt::AlignRight);
   rejilla->addWidget(carpeta_, 7, 1, 1, 2);
+  // The support mail's password goes to the system's credential store, never to a file; the
+  // button asks for the security password itself.
+  auto* clave_correo = boton(QStringLiteral("clave del correo de soporte"), this, "clave_correo");
+  rejilla->addWidget(clave_correo, 8, 0, Qt::AlignRight);
 
   auto* aceptar = boton(QStringLiteral("ACEPTAR"), this, "aceptar");
   auto* original = boton(QStringLiteral("ORIGINAL"), this, "original");
@@ -90,6 +95,7 @@ parametros::parametros(Estado& e, Platform& p, QWidget* parent) : QDialog(parent
   });
   connect(elegir, &QPushButton::clicked, this,
           [this] { impresora_->setText(p_.ChoosePrinter(impresora_->text())); });
+  connect(clave_correo, &QPushButton::clicked, this, [this] { abre_clave_correo(e_, p_, this); });
   connect(aceptar, &QPushButton::clicked, this, &parametros::Aceptar);
   connect(original, &QPushButton::clicked, this, &parametros::Original);
   connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);

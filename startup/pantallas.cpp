@@ -31,6 +31,3 @@ void abre_usuarios(Estado& e, Platform& p, QWidget* parent) {
   usuarios pantalla(e, p, parent);
   pantalla.exec();
 }
-
-// Weak, so that the help viewer's definition replaces it when it is linked in.
-[[gnu::weak]] void abre_ayuda(Estado&, Platform&, const QString&, QWidget*) {}
