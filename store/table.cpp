@@ -20,6 +20,8 @@ struct Table::TagState {
   // For a unique tag: a tag with the same condition whose key begins with this tag's key, so that
   // the next holder of a key is found by a seek instead of a scan of the table. -1 when none.
   int companion = -1;
+  // Room for the keys of a change, so that changes do not allocate them.
+  std::string old_key, new_key;
 };
 
 namespace {
@@ -341,7 +343,11 @@ void Table::LoadTags() {
         TagState{TagDefinition{info.name, info.key_expression, info.for_expression, info.unique,
                                info.descending},
                  cdx_->FindTag(info.name),
-                 Expression::Compile(info.key_expression, fields(), codepage()), std::nullopt, -1});
+                 Expression::Compile(info.key_expression, fields(), codepage()),
+                 std::nullopt,
+                 -1,
+                 {},
+                 {}});
     if (!info.for_expression.empty()) {
       t->condition = Expression::Compile(info.for_expression, fields(), codepage());
     }
@@ -462,6 +468,15 @@ void Table::Write(uint32_t recno, const uint8_t* record) {
   });
 }
 
+void Table::Write(uint32_t recno, const uint8_t* before, const uint8_t* record) {
+  EnsureWritable();
+  MarkDirty();
+  Guarded([&] {
+    dbf_->WriteRecord(recno, record);
+    ChangeKeys(recno, before, record);
+  });
+}
+
 void Table::SetDeleted(uint32_t recno, bool deleted) {
   std::vector<uint8_t> record = ReadRecord(recno);
   record[0] = deleted ? '*' : ' ';
@@ -477,8 +492,13 @@ void Table::ChangeKeys(uint32_t recno, const uint8_t* before, const uint8_t* aft
     }
     bool was = before && (!t.condition || t.condition->Test(before));
     bool is = after && (!t.condition || t.condition->Test(after));
-    std::string old_key = was ? t.key.Key(before) : std::string();
-    std::string new_key = is ? t.key.Key(after) : std::string();
+    std::string& old_key = t.old_key;
+    std::string& new_key = t.new_key;
+    size_t width = static_cast<size_t>(t.key.KeyLength());
+    old_key.resize(was ? width : 0);
+    new_key.resize(is ? width : 0);
+    if (was) t.key.WriteKey(before, old_key.data());
+    if (is) t.key.WriteKey(after, new_key.data());
     if (was && is && old_key == new_key) continue;
     if (was) t.tag->Remove(old_key, recno);
     if (is) t.tag->Insert(new_key, recno);
@@ -632,7 +652,7 @@ std::unique_ptr<Table::TagState> Table::Compiled(const TagDefinition& definition
   TagDefinition d = definition;
   d.name = Upper(definition.name);
   return std::make_unique<TagState>(
-      TagState{std::move(d), nullptr, std::move(key), std::move(condition), -1});
+      TagState{std::move(d), nullptr, std::move(key), std::move(condition), -1, {}, {}});
 }
 
 void Table::CreateTag(const TagDefinition& definition) {

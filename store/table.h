@@ -67,6 +67,10 @@ class Table {
   std::vector<uint8_t> BlankRecord() const;
   uint32_t Append(const uint8_t* record);
   void Write(uint32_t recno, const uint8_t* record);
+  // The same when the caller holds the record's bytes as they stand in the file.
+  void Write(uint32_t recno, const uint8_t* before, const uint8_t* record);
+  // Opened with the exclusive lock: no other process changes the files meanwhile.
+  bool exclusive() const { return exclusive_; }
   void SetDeleted(uint32_t recno, bool deleted);
   // Removes deleted records for good (renumbering the rest) and rebuilds every tag.
   void Pack();

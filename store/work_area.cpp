@@ -81,6 +81,7 @@ void WorkArea::Load(uint32_t recno) {
   eof_ = false;
   bof_ = false;
   DropCursor();
+  Loaded();
 }
 
 void WorkArea::SetEof() {
@@ -107,6 +108,7 @@ bool WorkArea::WalkFrom(uint32_t recno, int direction, bool include_start) {
       buffer_.swap(buffer);
       recno_ = static_cast<uint32_t>(r);
       eof_ = bof_ = false;
+      Loaded();
       return true;
     }
   }
@@ -137,6 +139,7 @@ bool WorkArea::TagFirst(int direction) {
       buffer_.swap(scratch_);
       recno_ = c.recno();
       eof_ = bof_ = false;
+      Loaded();
       KeepCursor();
       return true;
     }
@@ -170,6 +173,7 @@ bool WorkArea::TagStep(int direction) {
       buffer_.swap(scratch_);
       recno_ = c.recno();
       eof_ = bof_ = false;
+      Loaded();
       KeepCursor();
       return true;
     }
@@ -248,6 +252,7 @@ bool WorkArea::SeekKey(const std::string& key) {
       buffer_.swap(scratch_);
       recno_ = c.recno();
       eof_ = bof_ = false;
+      Loaded();
       found_ = true;
       KeepCursor();
       return true;
@@ -355,8 +360,13 @@ void WorkArea::ReplaceMany(const std::vector<std::pair<std::string, Value>>& val
   for (const auto& [name, value] : values) {
     EncodeField(table_->field(FieldOrThrow(name)), value, changed.data());
   }
-  table_->Write(recno_, changed.data());
+  if (table_->exclusive() && buffer_changes_ == table_->changes()) {
+    table_->Write(recno_, buffer_.data(), changed.data());
+  } else {
+    table_->Write(recno_, changed.data());
+  }
   buffer_.swap(changed);
+  Loaded();
 }
 
 void WorkArea::Replace(std::string_view field, const Value& value) {
@@ -396,6 +406,7 @@ uint32_t WorkArea::AppendRecord(const std::vector<uint8_t>& record) {
   buffer_ = record;
   recno_ = recno;
   eof_ = bof_ = false;
+  Loaded();
   DropCursor();
   found_ = false;
   return recno;

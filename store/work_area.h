@@ -136,6 +136,10 @@ class WorkArea {
     cursor_changes_ = table_->changes();
   }
   void DropCursor() { cursor_order_ = -2; }
+  // The table's change count when buffer_ was read or written: while it stands, on an exclusive
+  // open, buffer_ holds the record as the file does.
+  uint64_t buffer_changes_ = ~uint64_t{0};
+  void Loaded() { buffer_changes_ = table_->changes(); }
   bool CursorHolds() const {
     return cursor_order_ == order_ && order_ >= 0 && cursor_changes_ == table_->changes() &&
            !eof_ && cursor_.Valid() && cursor_.recno() == recno_;
