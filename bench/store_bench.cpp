@@ -82,13 +82,13 @@ void Print(const char* name, long count, double ms) {
   std::printf("%s %ld %.1f\n", name, count, ms);
 }
 
-long PeakRssKb() {
+long StatusKb(const char* format) {
   FILE* f = std::fopen("/proc/self/status", "r");
   if (!f) return 0;
   char line[256];
   long kb = 0;
   while (std::fgets(line, sizeof line, f)) {
-    if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) break;
+    if (std::sscanf(line, format, &kb) == 1) break;
   }
   std::fclose(f);
   return kb;
@@ -136,11 +136,13 @@ int main(int argc, char** argv) {
       area.AppendRecord(record);
     }
     Print("append_with_6_tags", n, timer.ms());
+    std::printf("rss_after_append_kb %ld\n", StatusKb("VmRSS: %ld kB"));
   }
   {
     Timer timer;
     area.table().Reindex();
     Print("reindex_6_tags", n, timer.ms());
+    std::printf("peak_rss_after_reindex_kb %ld\n", StatusKb("VmHWM: %ld kB"));
   }
   {
     area.SetOrder("num_ret");
@@ -171,7 +173,7 @@ int main(int argc, char** argv) {
     again.GoBottom();
     Print("open_and_last", again.Recno() > 0 ? 1 : 0, timer.ms());
   }
-  std::printf("peak_rss_kb %ld\n", PeakRssKb());
+  std::printf("peak_rss_kb %ld\n", StatusKb("VmHWM: %ld kB"));
   std::filesystem::remove_all(dir);
   return 0;
 }
