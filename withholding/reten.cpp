@@ -16,9 +16,12 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QResizeEvent>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 #include "calendar/calendario2.h"
 #include "calendar/f_pago.h"
@@ -199,7 +202,7 @@ void reten::Construye() {
   auto* marco = new QFrame(this);
   marco->setObjectName(QStringLiteral("marco"));
   marco->setFrameShape(QFrame::StyledPanel);
-  marco->setMaximumWidth(1340);
+  marco_ = marco;
   fondo->addStretch(1);
   auto* centro = new QHBoxLayout;
   centro->addStretch(1);
@@ -276,7 +279,6 @@ void reten::Construye() {
       {CampoLinea::kNombre, Tipo::kMuestra, "I.V.A. RETENIDO:", "retenido", 18, ""},
       {CampoLinea::kNombre, Tipo::kMuestra, "TOTAL:", "total", 18, ""},
   };
-  const QFontMetrics fm(font());
   auto agrega = [&](const Def& d, int fila, int columna) {
     auto c = std::make_unique<Campo>();
     c->id = d.id;
@@ -284,7 +286,7 @@ void reten::Construye() {
     c->edit = new QLineEdit(marco);
     c->edit->setObjectName(QString::fromLatin1(d.nombre));
     c->edit->setToolTip(QString::fromUtf8(d.ayuda));
-    c->edit->setFixedWidth(fm.horizontalAdvance(QStringLiteral("W")) * d.ancho * 3 / 4 + 18);
+    Mide(c->edit, QString(d.ancho * 3 / 4, QLatin1Char('W')), 18, true);
     c->etiqueta = new QLabel(QString::fromUtf8(d.caption), marco);
     c->etiqueta->setBuddy(c->edit);
     c->etiqueta->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -370,7 +372,7 @@ void reten::Construye() {
     c->edit->setReadOnly(true);
     c->edit->setEnabled(false);
     c->edit->setFocusPolicy(Qt::NoFocus);
-    c->edit->setFixedWidth(fm.horizontalAdvance(QLatin1Char('W')) * 30);
+    Mide(c->edit, QString(30, QLatin1Char('W')), 0, true);
     rejilla->removeWidget(c->edit);
     rejilla->addWidget(c->edit, fila - 1, 1, 1, 3, Qt::AlignLeft);
   }
@@ -385,7 +387,7 @@ void reten::Construye() {
     l->setFrameShadow(QFrame::Sunken);
     l->setToolTip(ayuda);
     l->setAutoFillBackground(true);
-    l->setMinimumWidth(fm.horizontalAdvance(QStringLiteral("99,999.99")) + 20);
+    Mide(l, QStringLiteral("99,999.99"), 20, false);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     if (!caption.isEmpty()) {
       auto* t = new QLabel(caption, marco);
@@ -406,7 +408,7 @@ void reten::Construye() {
   QFont negrita = estado_->font();
   negrita.setBold(true);
   estado_->setFont(negrita);
-  estado_->setMinimumWidth(fm.horizontalAdvance(QStringLiteral("ERRORES: (11)")) + 30);
+  Mide(estado_, QStringLiteral("ERRORES: (11)"), 30, false);
   rejilla->setColumnStretch(4, 1);
   raiz->addLayout(rejilla);
 
@@ -509,7 +511,7 @@ void reten::Construye() {
   fecha_trabajo_edit_->setObjectName(QStringLiteral("fecha_trabajo"));
   fecha_trabajo_edit_->setInputMask(QStringLiteral("99/99/9999"));
   fecha_trabajo_edit_->setToolTip(QStringLiteral("Doble Click para cambiar la fecha de trabajo"));
-  fecha_trabajo_edit_->setFixedWidth(fm.horizontalAdvance(QStringLiteral("99/99/99999")) + 18);
+  Mide(fecha_trabajo_edit_, QStringLiteral("99/99/99999"), 18, true);
   fecha_trabajo_edit_->installEventFilter(this);
   colorea_foco(fecha_trabajo_edit_);
   rotulo->setBuddy(fecha_trabajo_edit_);
@@ -518,7 +520,7 @@ void reten::Construye() {
   dia_semana_->setToolTip(QStringLiteral("Fecha de Trabajo"));
   dia_semana_->setFrameShape(QFrame::Panel);
   dia_semana_->setFrameShadow(QFrame::Sunken);
-  dia_semana_->setMinimumWidth(fm.horizontalAdvance(QStringLiteral("Miercoles")) + 16);
+  Mide(dia_semana_, QStringLiteral("Miercoles"), 16, false);
   auto* h = Comando(
       QStringLiteral("h. Calendario para la fecha de trabajo"), QStringLiteral("calendario"),
       QStringLiteral("Permite seleccionar una fecha en el Calendario"), &reten::calendario);
@@ -567,11 +569,53 @@ void reten::Construye() {
   }
   for (QPushButton* boton : findChildren<QPushButton*>()) boton->setCursor(Qt::PointingHandCursor);
 
+  puntos_base_ = font().pointSize() > 0 ? font().pointSize() : 9;
+  AplicaMedidas();
+
   Campo* base = nullptr;
   for (auto& c : campos_)
     if (c->id == CampoLinea::kBase) base = c.get();
   base->edit->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(base->edit, &QWidget::customContextMenuRequested, this, &reten::MenuBase);
+}
+
+void reten::Mide(QWidget* w, const QString& muestra, int extra, bool fijo) {
+  medidas_.push_back({w, muestra, extra, fijo});
+}
+
+void reten::AplicaMedidas() {
+  const QFontMetrics fm(font());
+  for (const Medida& m : medidas_) {
+    const int ancho = fm.horizontalAdvance(m.muestra) + m.extra;
+    if (m.fijo) {
+      m.w->setFixedWidth(ancho);
+    } else {
+      m.w->setMinimumWidth(ancho);
+    }
+  }
+  marco_->setMaximumWidth(fm.horizontalAdvance(QLatin1Char('W')) * 110);
+}
+
+void reten::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  // The form keeps its proportions on larger screens: its letters grow with the screen.
+  const double factor = std::clamp(std::min(width() / 1366.0, height() / 768.0), 1.0, 1.6);
+  const int puntos = static_cast<int>(std::lround(puntos_base_ * factor));
+  if (puntos == font().pointSize()) return;
+  QFont f = font();
+  f.setPointSize(puntos);
+  setFont(f);
+  // Letters do not reach widgets with a style sheet of their own by themselves.
+  for (QPushButton* b : findChildren<QPushButton*>())
+    if (!b->styleSheet().isEmpty()) b->setFont(f);
+  QFont grande = f;
+  grande.setPointSize(puntos + 6);
+  grande.setBold(true);
+  empresa_->setFont(grande);
+  QFont negrita = f;
+  negrita.setBold(true);
+  estado_->setFont(negrita);
+  AplicaMedidas();
 }
 
 QLineEdit* reten::campo(CampoLinea id) const {

@@ -96,6 +96,7 @@ class reten : public QDialog {
   bool event(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   struct Campo;
@@ -119,6 +120,18 @@ class reten : public QDialog {
   bool Vigente(uint32_t recno);
   void MenuBase(const QPoint& donde);
   void PintaBanner(const struct AspectoBanner& a);
+  // Widths measured in the form's letters, taken again when the letters grow with the screen.
+  void Mide(QWidget* w, const QString& muestra, int extra, bool fijo);
+  void AplicaMedidas();
+  struct Medida {
+    QWidget* w;
+    QString muestra;
+    int extra;
+    bool fijo;
+  };
+  std::vector<Medida> medidas_;
+  QWidget* marco_ = nullptr;
+  int puntos_base_ = 9;
 
   Estado& e_;
   Platform& p_;
