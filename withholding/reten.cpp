@@ -178,6 +178,11 @@ reten::reten(Estado& e, Platform& p, QWidget* parent) : QDialog(parent), e_(e), 
 }
 
 reten::~reten() {
+  // An open payment-date window goes with the form, without handing the focus back to it.
+  if (f_pago_) {
+    disconnect(f_pago_, nullptr, this, nullptr);
+    delete f_pago_;
+  }
   timer_.reset();
   e_.swtempo = false;
 }
@@ -1342,6 +1347,7 @@ void reten::fechas_pago() {
     activa();
     return;
   }
+  f_pago_ = w;
   connect(w, &QObject::destroyed, this, [this] { activa(); });
 }
 

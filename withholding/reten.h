@@ -131,6 +131,7 @@ class reten : public QDialog {
   };
   std::vector<Medida> medidas_;
   QWidget* marco_ = nullptr;
+  QPointer<QWidget> f_pago_;
   int puntos_base_ = 9;
 
   Estado& e_;

@@ -492,6 +492,24 @@ class RetenTest : public QObject {
     QCOMPARE(consultado, QStringLiteral("J123"));
   }
 
+  void errorsCommandAndFormClosedWithPaymentDatesOpen() {
+    AddLine("00000001", 1, Ymd(2019, 5, 1));
+    const uint32_t mala = AddLine("00000002", 1, Ymd(2019, 5, 2));
+    Reten().ReplaceNumber("ERRORES", Decimal::FromInt(2));
+    AddLine("00000003", 1, Ymd(2019, 5, 3));
+    auto f = Form();
+    Click(*f, "errores");
+    QCOMPARE(Reten().Recno(), mala);
+    QCOMPARE(Text(*f, CampoLinea::kNumRet), QStringLiteral("00000002"));
+    // The real payment-date window, left open when the form goes.
+    Click(*f, "banner");
+    QPointer<QWidget> pagos = f->findChild<QWidget*>("f_pago");
+    QVERIFY(pagos);
+    QVERIFY(pagos->isVisible());
+    f.reset();
+    QVERIFY(pagos.isNull());
+  }
+
   void returnsToTheRememberedLine() {
     AddLine("00000001", 1, Ymd(2019, 5, 1));
     const uint32_t segunda = AddLine("00000002", 1, Ymd(2019, 5, 2));
