@@ -1385,6 +1385,7 @@ void reten::MenuBase(const QPoint& donde) {
 
 void reten::PintaBanner(const AspectoBanner& a) {
   banner_->setText(a.texto);
+  banner_->setAccessibleName(a.texto);
   banner_->setIcon(QIcon(Dibujo(a.imagen)));
   banner_->setStyleSheet(
       QStringLiteral("QPushButton#banner { background-color: %1; color: %2; font-weight: bold; "
