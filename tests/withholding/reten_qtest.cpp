@@ -1,6 +1,7 @@
 // The entry form driven as a user would, offscreen: modes, typing and saving, cancelling,
 // deleting, navigation and its messages, the working date, the supplier lookup, the return to the
 // remembered line and the banner's rotation.
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +26,12 @@ using store::Decimal;
 using store::Value;
 
 Date Ymd(int y, int m, int d) { return *Date::FromYmd(y, m, d); }
+
+void CollectNames(QAccessibleInterface* iface, QSet<QString>* names) {
+  if (!iface) return;
+  names->insert(iface->text(QAccessible::Name));
+  for (int i = 0; i < iface->childCount(); ++i) CollectNames(iface->child(i), names);
+}
 
 }  // namespace
 
@@ -508,6 +515,33 @@ class RetenTest : public QObject {
     QVERIFY(pagos->isVisible());
     f.reset();
     QVERIFY(pagos.isNull());
+  }
+
+  void everyFieldAndCommandIsNamedByItsCaption() {
+    auto f = Form();
+    QSet<QString> names;
+    CollectNames(QAccessible::queryAccessibleInterface(f.get()), &names);
+    for (const char* n : {"NUMERO DE RETENCION:",
+                          "FECHA RETENCION:",
+                          "Línea RETENCION:",
+                          "R.I.F. PROVEEDOR:",
+                          "RAZON SOCIAL:",
+                          "BASE IMPONIBLE:",
+                          "SIN CREDITO FISCAL (Exento):",
+                          "% ALICUOTA I.V.A.:",
+                          "I.V.A.:",
+                          "% A RETENER:",
+                          "I.V.A. RETENIDO:",
+                          "TOTAL:",
+                          "Diferencia:",
+                          "Reg.:",
+                          "1. Nueva RETENCION",
+                          "g. Calendario de Pagos",
+                          "i. Busca fecha de trabajo",
+                          "Guarda",
+                          "(ESC) = Salir",
+                          "[F1] = Ayuda"})
+      QVERIFY2(names.contains(QString::fromUtf8(n)), n);
   }
 
   void returnsToTheRememberedLine() {
