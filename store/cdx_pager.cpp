@@ -54,9 +54,19 @@ void Pager::WriteBytes(uint64_t offset, const void* data, size_t n) {
 }
 
 Node* Pager::Get(uint32_t offset, int key_length, uint8_t pad) {
+  FrontSlot& slot = front_[FrontIndex(offset)];
+  if (slot.offset == offset && slot.node != nullptr) {
+    Node* node = slot.node;
+    if (node->key_length != key_length || node->pad != pad) {
+      Corrupt("page " + Hex(offset) + " used by two indexes");
+    }
+    node->last_use = ++tick_;
+    return node;
+  }
   auto it = cache_.find(offset);
   if (it != cache_.end()) {
     Node* node = it->second.get();
+    slot = FrontSlot{offset, node};
     if (node->key_length != key_length || node->pad != pad) {
       Corrupt("page " + Hex(offset) + " used by two indexes");
     }
@@ -74,6 +84,7 @@ Node* Pager::Get(uint32_t offset, int key_length, uint8_t pad) {
   node->last_use = ++tick_;
   Node* raw = node.get();
   cache_.emplace(offset, std::move(node));
+  slot = FrontSlot{offset, raw};
   return raw;
 }
 
@@ -107,6 +118,7 @@ Node* Pager::NewNode(int key_length, uint8_t pad, uint16_t attr) {
   node->last_use = ++tick_;
   Node* raw = node.get();
   cache_[offset] = std::move(node);
+  front_[FrontIndex(offset)] = FrontSlot{offset, raw};
   return raw;
 }
 
@@ -193,6 +205,7 @@ void Pager::Free(const std::vector<uint32_t>& offsets) {
 void Pager::Retire(uint32_t offset) {
   auto it = cache_.find(offset);
   if (it == cache_.end()) return;
+  ForgetFront(offset);
   retired_.push_back(std::move(it->second));
   cache_.erase(it);
   ++generation_;
@@ -213,6 +226,7 @@ void Pager::Trim() {
       continue;
     }
     if (it->second->deferred) WriteNow(*it->second);
+    ForgetFront(it->first);
     it = cache_.erase(it);
   }
   ++generation_;
@@ -233,6 +247,7 @@ void Pager::FailedCall() {
 void Pager::DropCache() {
   for (auto& [offset, node] : cache_) retired_.push_back(std::move(node));
   cache_.clear();
+  ClearFront();
   ++generation_;
   ++heal_epoch_;
 }

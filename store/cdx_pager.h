@@ -1,6 +1,7 @@
 // The pages of one CDX file: a small cache of decoded pages, page allocation and the free list.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -81,6 +82,19 @@ class Pager {
   uint64_t size_;
   uint32_t free_list_ = 0;
   std::unordered_map<uint32_t, std::unique_ptr<Node>> cache_;
+  // A direct-mapped table in front of cache_, so that most look-ups touch one slot.
+  static constexpr size_t kFrontSlots = 8192;
+  struct FrontSlot {
+    uint32_t offset = 0;  // 0: empty (no tree page lives there)
+    Node* node = nullptr;
+  };
+  std::vector<FrontSlot> front_ = std::vector<FrontSlot>(kFrontSlots);
+  static size_t FrontIndex(uint32_t offset) { return (offset / kPageSize) & (kFrontSlots - 1); }
+  void ForgetFront(uint32_t offset) {
+    FrontSlot& slot = front_[FrontIndex(offset)];
+    if (slot.offset == offset) slot = FrontSlot{};
+  }
+  void ClearFront() { std::fill(front_.begin(), front_.end(), FrontSlot{}); }
   std::vector<std::unique_ptr<Node>> retired_;
   uint64_t tick_ = 0;
   uint64_t generation_ = 1;
