@@ -1,0 +1,296 @@
+// app-bench: the user's operations timed on a company with a large register of withholding lines.
+// Usage: app-bench [lines]   (1,000,000 lines by default, over ten years, with 5,000 suppliers)
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/scripted_platform.h"
+#include "reports/libro_compras.h"
+#include "reports/report_output.h"
+#include "reports/report_source.h"
+#include "reports/repwindow.h"
+#include "reports/txt_writer.h"
+#include "startup/estado.h"
+#include "startup/salida.h"
+#include "store/date.h"
+#include "store/decimal.h"
+#include "store/field_codec.h"
+#include "store/file.h"
+#include "store/system/company_files.h"
+#include "store/system/schemas.h"
+#include "store/system/table_setup.h"
+#include "store/table.h"
+#include "store/value.h"
+#include "store/work_area.h"
+#include "suppliers/proveedores.h"
+#include "withholding/amounts.h"
+#include "withholding/linea.h"
+#include "withholding/ver_reten_datos.h"
+#include "withholding/voucher_numbering.h"
+
+namespace {
+
+using store::Decimal;
+using store::Value;
+
+constexpr int kProveedores = 5000;
+const store::Date kPrimerDia = *store::Date::FromYmd(2015, 1, 1);
+
+class Cronometro {
+ public:
+  double ms() const {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_)
+        .count();
+  }
+
+ private:
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+void Print(const char* name, long count, double ms) {
+  std::printf("%-22s %9ld %12.3f\n", name, count, ms);
+  std::fflush(stdout);
+}
+
+// Supplier i: a RIF of its own and a name of three made-up words, so that three letters find a
+// handful of suppliers as they would in a real file.
+std::string RifDe(int i) {
+  char rif[16];
+  std::snprintf(rif, sizeof rif, "J%09d", 100000000 + i * 7919 % 900000000);
+  return rif;
+}
+std::string ConGuiones(const std::string& rif) {
+  return rif.substr(0, 1) + "-" + rif.substr(1, 8) + "-" + rif.substr(9);
+}
+std::string NombreDe(int i) {
+  static const char* silabas[] = {"AL", "BE", "CO", "DA", "EL", "FE", "GA", "HI", "IN", "JO",
+                                  "LA", "MA", "NO", "OR", "PE", "RA", "SA", "TE", "UR", "VI"};
+  std::mt19937 rng(static_cast<unsigned>(i) * 2654435761u);
+  std::string nombre;
+  for (int palabra = 0; palabra < 3; ++palabra) {
+    if (palabra) nombre += ' ';
+    const int n = 2 + static_cast<int>(rng() % 3);
+    for (int s = 0; s < n; ++s) nombre += silabas[rng() % 20];
+  }
+  return nombre + ", C.A.";
+}
+
+std::unique_ptr<store::WorkArea> AbreSinTags(const QString& ruta, const char* alias) {
+  store::RepairReport report;
+  auto table = store::Table::Open(store::DefaultFileSystem(), ruta.toStdString(),
+                                  store::TableOpenOptions{}, &report);
+  for (const auto& t : table->Tags()) table->DropTag(t.name);
+  return std::make_unique<store::WorkArea>(std::move(table), alias);
+}
+
+// The register and the supplier file filled record by record with no tag to keep, then every tag
+// built in one pass.
+void LlenaEmpresa(Estado& e, long lineas) {
+  {
+    auto provee = AbreSinTags(ruta_tabla(e, e.archi_provee), "provee");
+    store::Table& t = provee->table();
+    const std::vector<uint8_t> blank = t.BlankRecord();
+    for (int i = 0; i < kProveedores; ++i) {
+      std::vector<uint8_t> r = blank;
+      auto put = [&](const char* name, const Value& v) {
+        store::EncodeField(t.field(t.FieldIndex(name)), v, r.data());
+      };
+      put("RIF", provee->Text(RifDe(i)));
+      put("NOMBRE", provee->Text(NombreDe(i)));
+      put("CONTACTO", provee->Text("SR. CONTACTO"));
+      put("TELEFONOS", provee->Text("0212-5550000"));
+      put("PORCENTAJE", Value::FromNumber(Decimal::FromInt(i % 4 == 0 ? 100 : 75)));
+      provee->AppendRecord(r);
+    }
+    t.Reorganize(false, nullptr, esquema::tags_provee());
+  }
+  auto reten = AbreSinTags(ruta_tabla(e, e.archi_reten), "reten");
+  store::Table& t = reten->table();
+  const std::vector<uint8_t> blank = t.BlankRecord();
+  std::mt19937 rng(42);
+  const Decimal alicuota = Decimal::FromInt(16);
+  long voucher = 0;
+  int linea = 0;
+  for (long i = 0; i < lineas; ++i) {
+    // Vouchers of one or two lines, dates rising evenly over ten years.
+    if (linea == 0 || linea == 2 || rng() % 2 == 0) {
+      ++voucher;
+      linea = 0;
+    }
+    ++linea;
+    char num[24];
+    std::snprintf(num, sizeof num, "%08ld", voucher);
+    const store::Date dia = kPrimerDia.AddDays(static_cast<int>(i * 3652 / lineas));
+    const int proveedor = static_cast<int>(rng() % kProveedores);
+    const std::string rif = RifDe(proveedor);
+    const Decimal base = Decimal::FromUnits(static_cast<int64_t>(rng() % 100000000) + 100, 2);
+    const Decimal iva = por_ciento(base, alicuota);
+    const Decimal porcen = Decimal::FromInt(proveedor % 4 == 0 ? 100 : 75);
+    std::vector<uint8_t> r = blank;
+    auto put = [&](const char* name, const Value& v) {
+      store::EncodeField(t.field(t.FieldIndex(name)), v, r.data());
+    };
+    put("NUM_RET", reten->Text(num));
+    put("FECHA", Value::FromDate(dia));
+    put("LINEA", Value::FromNumber(Decimal::FromInt(linea)));
+    put("F_FACTURA", Value::FromDate(dia.AddDays(-static_cast<int>(rng() % 20))));
+    put("N_FACTURA", reten->Text("F-" + std::to_string(rng() % 1000000)));
+    put("C_FACTURA", reten->Text("00-" + std::to_string(rng() % 1000000)));
+    put("TOTAL", Value::FromNumber(base + iva));
+    put("BASE", Value::FromNumber(base));
+    put("ALICUOTA", Value::FromNumber(alicuota));
+    put("IVA", Value::FromNumber(iva));
+    put("RETENIDO", Value::FromNumber(por_ciento(iva, porcen)));
+    put("S_CREDITO", Value::FromNumber(Decimal::FromInt(0)));
+    put("PORCEN", Value::FromNumber(porcen));
+    put("PROVEEDOR", reten->Text(ConGuiones(rif)));
+    put("RIF", reten->Text(rif));
+    put("NOMBRE", reten->Text(NombreDe(proveedor)));
+    put("ERRORES", Value::FromNumber(Decimal::FromInt(0)));
+    reten->AppendRecord(r);
+  }
+  t.Reorganize(false, nullptr, esquema::tags_reten());
+}
+
+store::WorkArea& Reten(Estado& e) { return sesion(e).Get(e.alias_reten.toStdString()); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  const long n = argc > 1 ? std::atol(argv[1]) : 1000000;
+  if (n <= 0) {
+    std::fprintf(stderr, "usage: app-bench [lines]\n");
+    return 2;
+  }
+  QTemporaryDir dir(QDir::temp().filePath(QStringLiteral("app-bench-XXXXXX")));
+  ScriptedPlatform p;
+  p.SetNow(QDateTime(QDate(2025, 1, 15), QTime(10, 0)));
+  Estado e;
+  ubica_carpetas(e, dir.path());
+  e.clave_inicial = QStringLiteral("secreta");
+  if (!dir.isValid() || !ubica_archivo(e, p) || !datos(e, p, 1)) {
+    std::fprintf(stderr, "app-bench: the company could not be made in %s\n",
+                 qPrintable(dir.path()));
+    return 1;
+  }
+  cierra_todo(e);
+  {
+    Cronometro t;
+    LlenaEmpresa(e, n);
+    std::fprintf(stderr, "built %ld lines and %d suppliers in %.0f ms\n", n, kProveedores, t.ms());
+  }
+  std::printf("%-22s %9s %12s\n", "name", "count", "milliseconds");
+
+  {
+    Cronometro t;
+    const bool ok = datos(e, p, 1);
+    Print("datos", ok ? Reten(e).table().record_count() : 0, t.ms());
+  }
+
+  // The entry form on the last line: the line's fields and the supplier name beside the RIF.
+  Linea ultima;
+  {
+    Cronometro t;
+    store::WorkArea& r = Reten(e);
+    r.ClearFilter();
+    r.SetOrder("numero");
+    r.GoBottom();
+    ultima = lee_linea(r);
+    auto proveedor = busca_proveedor(e, ultima.proveedor);
+    ultima.nombre = proveedor ? proveedor->nombre : kNoExisteProveedor;
+    Print("ultima_linea", r.Recno(), t.ms());
+  }
+
+  {
+    Linea cambiada = ultima;
+    cambiada.base = cambiada.base + Decimal::FromInt(1);
+    cambiada.n_factura = QStringLiteral("F-CAMBIADA");
+    Cronometro t;
+    Linea guardada = guarda_linea(e, p, cambiada);
+    Print("guarda_linea", guardada.linea, t.ms());
+  }
+
+  {
+    Cronometro t;
+    std::optional<QString> numero = siguiente_retencion(e);
+    Print("siguiente_retencion", numero ? numero->toLong() : -1, t.ms());
+  }
+
+  // A fortnight and a month in the middle of the ten years.
+  const store::Date desde = *store::Date::FromYmd(2020, 5, 1);
+  const store::Date quincena = *store::Date::FromYmd(2020, 5, 15);
+  const store::Date fin_mes = *store::Date::FromYmd(2020, 5, 31);
+  {
+    Cronometro t;
+    std::vector<txt::LineaTxt> lineas = txt::lineas_txt(Reten(e), desde, quincena);
+    const std::string contenido = txt::contenido_txt(e.mi_rif.toStdString(), lineas, quincena);
+    const std::error_code error =
+        txt::escribe_txt(QDir(dir.path()).filePath("quincena.txt").toStdString(), contenido);
+    Print("txt_quincena", error ? -1 : static_cast<long>(lineas.size()), t.ms());
+  }
+
+  {
+    Cronometro t;
+    reports::MemorySource filas;
+    const int cuantas = lineas_libro(Reten(e), desde, fin_mes, &filas);
+    auto fecha = [](store::Date d) { return QDate(d.year(), d.month(), d.day()); };
+    QVariantMap extra{{"xrif", e.mi_rif.trimmed()},
+                      {"xnombre", e.mi_empresa},
+                      {"xrango1", fecha(desde)},
+                      {"xrango2", fecha(fin_mes)},
+                      {"xperiodo1", fecha(desde)},
+                      {"xperiodo2", fecha(fin_mes)},
+                      {"xorden", 1},
+                      {"xcolum", 1}};
+    QString error;
+    auto informe = reports::PrepareReport(QStringLiteral("libro2"), e.zubica, filas,
+                                          variables_reporte(e, extra), &error);
+    const bool ok =
+        informe && reports::WritePdf(*informe, QDir(dir.path()).filePath("libro.pdf"), &error);
+    if (!ok) std::fprintf(stderr, "libro2: %s\n", qPrintable(error));
+    Print("libro_mes_pdf", ok ? cuantas : -1, t.ms());
+  }
+
+  {
+    Cronometro t;
+    auto meses = ver_reten_datos::meses(e, Reten(e), QString());
+    Print("meses_navegador", static_cast<long>(meses.size()), t.ms());
+  }
+
+  {
+    Cronometro t;
+    auto filas = ver_reten_datos::lineas_mes(e, Reten(e), QStringLiteral("202005"), QString());
+    Print("lineas_mes_navegador", static_cast<long>(filas.size()), t.ms());
+    Reten(e).ClearFilter();
+  }
+
+  {
+    store::WorkArea& provee = sesion(e).Get(e.alias_provee.toStdString());
+    Cronometro t;
+    suppliers::abre_lista(provee);
+    suppliers::filtra_nombre(provee, QStringLiteral("ral"));
+    long encontrados = 0;
+    for (bool ok = provee.HasRecord(); ok; ok = provee.Skip(1)) ++encontrados;
+    Print("busca_proveedor_3", encontrados, t.ms());
+    provee.ClearFilter();
+  }
+
+  {
+    Cronometro t;
+    const int con_errores = crearindices(e);
+    Print("crearindices", con_errores, t.ms());
+  }
+
+  cierra_todo(e);
+  return 0;
+}
