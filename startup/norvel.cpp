@@ -39,6 +39,30 @@ void salida_sin_preguntar(Estado& e, Platform& p) {
 
 }  // namespace
 
+std::unique_ptr<entra1> norvel_con(Estado& e, Platform& p, const QString& carpeta) {
+  try {
+    arranque(e, p, carpeta);
+    // Relative names of every file resolve against the program folder.
+    QDir::setCurrent(e.zubica);
+    if (!prepara_tablas(e, p)) {
+      salida_sin_preguntar(e, p);
+      return nullptr;
+    }
+  } catch (const store::StoreError& error) {
+    // Another copy of the program (or another tool) holds the tables: say so and leave, touching
+    // nothing.
+    if (error.kind() != store::ErrorKind::kLocked) throw;
+    p.Message(mensaje_tabla(error), e.c_aviso1, MessageIcon::kStop);
+    salida_sin_preguntar(e, p);
+    return nullptr;
+  } catch (const std::exception& error) {
+    errHandler(e, p, datos_error(error, QStringLiteral("norvel")));
+  }
+  auto fondo = std::make_unique<entra1>(e, p);
+  fondo->showFullScreen();
+  return fondo;
+}
+
 int norvel(int argc, char** argv) {
   Aplicacion app(argc, argv);
   // No window of its own keeps the program alive: it ends only through salida.
@@ -46,25 +70,7 @@ int norvel(int argc, char** argv) {
   QtPlatform plataforma;
   Estado e;
   app.conecta(&e, &plataforma);
-  try {
-    arranque(e, plataforma, QDir::currentPath());
-    // Relative names of every file resolve against the program folder.
-    QDir::setCurrent(e.zubica);
-    if (!prepara_tablas(e, plataforma)) {
-      salida_sin_preguntar(e, plataforma);
-      return 1;
-    }
-  } catch (const store::StoreError& error) {
-    // Another copy of the program (or another tool) holds the tables: say so and leave, touching
-    // nothing.
-    if (error.kind() != store::ErrorKind::kLocked) throw;
-    plataforma.Message(mensaje_tabla(error), e.c_aviso1, MessageIcon::kStop);
-    salida_sin_preguntar(e, plataforma);
-    return 1;
-  } catch (const std::exception& error) {
-    errHandler(e, plataforma, datos_error(error, QStringLiteral("norvel")));
-  }
-  entra1 fondo(e, plataforma);
-  fondo.showFullScreen();
+  std::unique_ptr<entra1> fondo = norvel_con(e, plataforma, QDir::currentPath());
+  if (!fondo) return 1;
   return app.exec();
 }

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
 struct Estado;
 class Platform;
+class entra1;
 
 // The start-up of the state in the working folder: folders, Inicio, the version texts and the
 // product title. The tables are not touched.
@@ -13,5 +15,9 @@ void arranque(Estado& e, Platform& p, const QString& carpeta);
 // The tables of the data folder created, upgraded and seeded, and company 1's file names; false
 // when the start cannot go on (no initial password).
 bool prepara_tablas(Estado& e, Platform& p);
+
+// Steps of the start on the given platform and folder: the state, the tables, then the entry
+// sequence shown full screen and returned; nullptr when the start ended the program.
+std::unique_ptr<entra1> norvel_con(Estado& e, Platform& p, const QString& carpeta);
 
 int norvel(int argc, char** argv);

@@ -1,0 +1,239 @@
+// A working fortnight driven through the real start-up and the real screens, offscreen, with only
+// the seam's dialogs and clock scripted: first start, login, vouchers, the TXT, and a second start
+// on the same folder that finds everything where it was left.
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include "platform/scripted_platform.h"
+#include "reports/txt_writer.h"
+#include "startup/aplicacion.h"
+#include "startup/entra1.h"
+#include "startup/estado.h"
+#include "startup/inicio.h"
+#include "startup/norvel.h"
+#include "startup/salida.h"
+#include "startup/seguridad.h"
+#include "store/decimal.h"
+#include "store/session.h"
+#include "store/system/company_files.h"
+#include "store/table.h"
+#include "store/work_area.h"
+#include "withholding/line_checks.h"
+#include "withholding/reten.h"
+
+namespace {
+
+using store::Decimal;
+using store::Value;
+
+QString Str(store::WorkArea& a, const char* field) {
+  return QString::fromStdString(a.GetString(field)).trimmed();
+}
+
+}  // namespace
+
+class JourneyTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir dir_;
+  std::unique_ptr<ScriptedPlatform> p_;
+  std::unique_ptr<Estado> e_;
+  std::unique_ptr<entra1> fondo_;
+
+  QString Carpeta() const { return dir_.path() + QStringLiteral("/programa"); }
+
+  // The program started on the folder, run through the splash to the login, the password typed
+  // and confirmed, and the main menu shown.
+  void Arranca(const QString& clave) {
+    fondo_ = norvel_con(*e_, *p_, Carpeta());
+    QVERIFY(fondo_);
+    p_->AdvanceTime(20000);
+    auto* login = static_cast<seguridad*>(fondo_->login());
+    QVERIFY(login);
+    auto* edit = login->findChild<QLineEdit*>(QStringLiteral("clave"));
+    QTest::keyClicks(edit, clave);
+    QTest::mouseClick(login->findChild<QPushButton*>(QStringLiteral("confirmar")), Qt::LeftButton);
+    p_->AdvanceTime(500);
+    QVERIFY(fondo_->menu());
+    QVERIFY(fondo_->menu()->isVisible());
+  }
+  QPushButton* Menu(const char* name) {
+    return fondo_->menu()->findChild<QPushButton*>(QString::fromLatin1(name));
+  }
+  // Runs the entry form from the main menu's button; act works on it while it is open, then the
+  // form is left by its SALIR.
+  void EnElFormulario(const std::function<void(reten&)>& act) {
+    bool visto = false;
+    QTimer::singleShot(0, this, [&] {
+      auto* f = qobject_cast<reten*>(QApplication::activeModalWidget());
+      if (!f) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+          if (auto* r = qobject_cast<reten*>(w); r && r->isVisible()) f = r;
+      }
+      if (!f) return;
+      visto = true;
+      act(*f);
+      Click(*f, "salir");
+      if (f->isVisible()) f->reject();
+    });
+    QTest::mouseClick(Menu("reten"), Qt::LeftButton);
+    QVERIFY(visto);
+  }
+  static void Click(reten& f, const char* name) {
+    QPushButton* b = f.boton(QString::fromLatin1(name));
+    QVERIFY2(b && b->isEnabled(), name);
+    QTest::mouseClick(b, Qt::LeftButton);
+    QCoreApplication::processEvents();
+  }
+  static void Type(reten& f, CampoLinea c, const QString& text) {
+    QLineEdit* edit = f.campo(c);
+    QVERIFY(edit->isEnabled());
+    edit->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+  }
+  struct Linea {
+    const char* fecha;
+    const char* f_factura;
+    const char* n_factura;
+    const char* c_factura;
+    const char* n_ncredito;
+    const char* n_afectada;
+    const char* base;
+  };
+  static void Llena(reten& f, const Linea& l) {
+    Type(f, CampoLinea::kFecha, QString::fromLatin1(l.fecha));
+    Type(f, CampoLinea::kFFactura, QString::fromLatin1(l.f_factura));
+    Type(f, CampoLinea::kNFactura, QString::fromLatin1(l.n_factura));
+    Type(f, CampoLinea::kCFactura, QString::fromLatin1(l.c_factura));
+    if (*l.n_ncredito) {
+      Type(f, CampoLinea::kNNcredito, QString::fromLatin1(l.n_ncredito));
+      Type(f, CampoLinea::kNAfectada, QString::fromLatin1(l.n_afectada));
+    }
+    Type(f, CampoLinea::kProveedor, QStringLiteral("j307654321"));
+    Type(f, CampoLinea::kBase, QString::fromLatin1(l.base));
+  }
+  QStringList Mensajes() const {
+    QStringList out;
+    for (const auto& m : p_->messages()) out << m.spec.text;
+    return out;
+  }
+  // The program left by the main menu's SALIR, answering Yes to the question.
+  void Sale() {
+    p_->QueueAnswer(MessageResult::kYes);
+    QTest::mouseClick(Menu("salir"), Qt::LeftButton);
+    p_->AdvanceTime(1000);
+    QCOMPARE(p_->quit_code(), std::optional<int>(0));
+    fondo_.reset();
+    cierra_todo(*e_);
+  }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(dir_.isValid());
+    QDir().mkpath(Carpeta());
+  }
+
+  void aFortnightFromFirstStartToSecondStart() {
+    p_ = std::make_unique<ScriptedPlatform>();
+    e_ = std::make_unique<Estado>();
+    p_->SetNow(QDateTime(QDate(2019, 5, 21), QTime(9, 0, 0)));
+    // First start on an empty folder: the initial password, twice.
+    p_->QueueInput(QStringLiteral("clave1"));
+    p_->QueueInput(QStringLiteral("clave1"));
+    Arranca(QStringLiteral("clave1"));
+    QCOMPARE(p_->inputs().size(), size_t(2));
+    QVERIFY(p_->inputs()[0].masked);
+    QCOMPARE(e_->c_usuario, QStringLiteral("INICIAL"));
+
+    // The supplier of the fortnight.
+    QVERIFY(datos(*e_, *p_, 1));
+    {
+      store::WorkArea& pr = sesion(*e_).Get("provee");
+      pr.AppendBlank();
+      pr.ReplaceMany({{"RIF", pr.Text("J307654321")},
+                      {"NOMBRE", pr.Text("SUMINISTROS DEL LAGO, C.A.")},
+                      {"PORCENTAJE", Value::FromNumber(Decimal::FromInt(75))}});
+    }
+    cierra_todo(*e_);
+    p_->ClearRecords();
+
+    EnElFormulario([&](reten& f) {
+      // Voucher 1, two invoices.
+      Click(f, "nueva_retencion");
+      Llena(f, {"020519", "01052019", "A-101", "00-101", "", "", "1000.00"});
+      Click(f, "guarda");
+      QCOMPARE(f.campo(CampoLinea::kNumRet)->text(), QStringLiteral("00000001"));
+      Click(f, "agrega_registro");
+      Llena(f, {"020519", "01052019", "A-102", "00-102", "", "", "250.50"});
+      Click(f, "guarda");
+      // Voucher 2, a credit note against the first invoice.
+      Click(f, "nueva_retencion");
+      Llena(f, {"080519", "07052019", "NC-7", "00-103", "NC-7", "A-101", "100.00"});
+      Click(f, "guarda");
+      // A purchase without withholding.
+      Click(f, "nueva_compra");
+      Llena(f, {"100519", "09052019", "A-104", "00-104", "", "", "80.00"});
+      Click(f, "guarda");
+    });
+    // The daily backup reminder is the only message of the entries.
+    QCOMPARE(Mensajes(), QStringList{QStringLiteral("Debe realizar un respaldo del Sistema")});
+
+    // The TXT of the first fortnight of May.
+    QVERIFY(datos(*e_, *p_, 1));
+    {
+      store::WorkArea& r = sesion(*e_).Get("reten");
+      const store::Date desde = *store::Date::FromYmd(2019, 5, 1);
+      const store::Date hasta = *store::Date::FromYmd(2019, 5, 15);
+      const std::string txt = txt::contenido_txt(sesion(*e_).Get("xcontrol").GetString("RIF"),
+                                                 txt::lineas_txt(r, desde, hasta), hasta);
+      QFile esperado(QStringLiteral(TESTDATA_DIR "/quincena_1_mayo_2019.txt"));
+      QVERIFY(esperado.open(QIODevice::ReadOnly));
+      QCOMPARE(QByteArray::fromStdString(txt), esperado.readAll());
+    }
+    cierra_todo(*e_);
+    Sale();
+
+    // The second start on the same folder finds every line and table whole.
+    p_ = std::make_unique<ScriptedPlatform>();
+    e_ = std::make_unique<Estado>();
+    Arranca(QStringLiteral("clave1"));
+    QVERIFY(p_->inputs().empty());
+    QVERIFY(datos(*e_, *p_, 1));
+    for (const char* alias : {"reten", "provee", "xcontrol", "sistema"}) {
+      const auto problemas = sesion(*e_).Get(alias).table().Check();
+      QVERIFY2(problemas.empty(), alias);
+    }
+    store::WorkArea& r = sesion(*e_).Get("reten");
+    r.SetOrder("numero");
+    QStringList lineas;
+    for (r.GoTop(); !r.Eof(); r.Skip(1))
+      lineas << Str(r, "NUM_RET") + QLatin1Char(' ') + Str(r, "N_FACTURA") + QLatin1Char(' ') +
+                    QString::fromStdString(r.GetNumber("RETENIDO").ToString(2));
+    QCOMPARE(lineas.size(), 4);
+    store::WorkArea& pr = sesion(*e_).Get("provee");
+    QVERIFY(pr.Seek(std::string("J307654321")));
+    QCOMPARE(Str(pr, "NOMBRE"), QStringLiteral("SUMINISTROS DEL LAGO, C.A."));
+    cierra_todo(*e_);
+    Sale();
+  }
+};
+
+int main(int argc, char** argv) {
+  Aplicacion app(argc, argv);
+  app.setQuitOnLastWindowClosed(false);
+  JourneyTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "journey_qtest.moc"
