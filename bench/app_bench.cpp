@@ -1,5 +1,7 @@
 // app-bench: the user's operations timed on a company with a large register of withholding lines.
-// Usage: app-bench [lines]   (1,000,000 lines by default, over ten years, with 5,000 suppliers)
+// Usage: app-bench [lines]   (1,000,000 lines by default, with 5,000 suppliers). The lines lie over
+// the ten years 2015-2024 but for a fixed number in January 2025, the month the figures of one
+// month and one fortnight are taken on, so that those figures do the same work on any register.
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
@@ -43,6 +45,8 @@ using store::Value;
 
 constexpr int kProveedores = 5000;
 const store::Date kPrimerDia = *store::Date::FromYmd(2015, 1, 1);
+const store::Date kMesMedido = *store::Date::FromYmd(2025, 1, 1);
+constexpr long kLineasMes = 310;  // ten a day
 
 class Cronometro {
  public:
@@ -128,7 +132,10 @@ void LlenaEmpresa(Estado& e, long lineas) {
     ++linea;
     char num[24];
     std::snprintf(num, sizeof num, "%08ld", voucher);
-    const store::Date dia = kPrimerDia.AddDays(static_cast<int>(i * 3652 / lineas));
+    const long fondo = lineas > kLineasMes ? lineas - kLineasMes : 0;
+    const store::Date dia =
+        i < fondo ? kPrimerDia.AddDays(static_cast<int>(i * 3653 / fondo))
+                  : kMesMedido.AddDays(static_cast<int>((i - fondo) * 31 / (lineas - fondo)));
     const int proveedor = static_cast<int>(rng() % kProveedores);
     const std::string rif = RifDe(proveedor);
     const Decimal base = Decimal::FromUnits(static_cast<int64_t>(rng() % 100000000) + 100, 2);
@@ -174,7 +181,7 @@ int main(int argc, char** argv) {
   }
   QTemporaryDir dir(QDir::temp().filePath(QStringLiteral("app-bench-XXXXXX")));
   ScriptedPlatform p;
-  p.SetNow(QDateTime(QDate(2025, 1, 15), QTime(10, 0)));
+  p.SetNow(QDateTime(QDate(2025, 2, 3), QTime(10, 0)));
   Estado e;
   ubica_carpetas(e, dir.path());
   e.clave_inicial = QStringLiteral("secreta");
@@ -226,10 +233,10 @@ int main(int argc, char** argv) {
     Print("siguiente_retencion", numero ? numero->toLong() : -1, t.ms());
   }
 
-  // A fortnight and a month in the middle of the ten years.
-  const store::Date desde = *store::Date::FromYmd(2020, 5, 1);
-  const store::Date quincena = *store::Date::FromYmd(2020, 5, 15);
-  const store::Date fin_mes = *store::Date::FromYmd(2020, 5, 31);
+  // The fortnight and the month of fixed size.
+  const store::Date desde = kMesMedido;
+  const store::Date quincena = *store::Date::FromYmd(2025, 1, 15);
+  const store::Date fin_mes = *store::Date::FromYmd(2025, 1, 31);
   {
     Cronometro t;
     std::vector<txt::LineaTxt> lineas = txt::lineas_txt(Reten(e), desde, quincena);
@@ -269,7 +276,7 @@ int main(int argc, char** argv) {
 
   {
     Cronometro t;
-    auto filas = ver_reten_datos::lineas_mes(e, Reten(e), QStringLiteral("202005"), QString());
+    auto filas = ver_reten_datos::lineas_mes(e, Reten(e), QStringLiteral("202501"), QString());
     Print("lineas_mes_navegador", static_cast<long>(filas.size()), t.ms());
     Reten(e).ClearFilter();
   }
