@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <random>
 
+#include "store/cdx.h"
 #include "store/codepage.h"
+#include "store/table.h"
 #include "store/work_area.h"
 
 #ifndef _WIN32
@@ -130,7 +132,17 @@ std::vector<LineaTxt> lineas_txt(store::WorkArea& reten, store::Date desde, stor
   reten.ClearFilter();
   reten.SetOrder("numero");
   std::vector<LineaTxt> out;
-  for (bool ok = reten.GoTop(); ok; ok = reten.Skip(1)) {
+  // The order's key starts with DTOS(fecha): the period is one run of it, found by a seek, so a
+  // fortnight costs the same on any register.
+  store::Table& tabla = reten.table();
+  const std::string fin = hasta.Dtos();
+  std::vector<uint8_t> registro(tabla.record_length());
+  for (store::CdxTag::Cursor c = tabla.tag(tabla.TagIndex("numero")).Seek(desde.Dtos()); c.Valid();
+       c.Next()) {
+    if (c.key().substr(0, 8) > fin) break;
+    tabla.ReadRecord(c.recno(), registro.data());
+    if (registro[0] == '*') continue;
+    reten.Goto(c.recno());
     const store::Date fecha = reten.GetDate("FECHA");
     if (fecha < desde || fecha > hasta) continue;
     const store::Decimal total = reten.GetNumber("TOTAL");

@@ -6,9 +6,11 @@
 
 #include "startup/estado.h"
 #include "startup/rutinas.h"
+#include "store/cdx.h"
 #include "store/codepage.h"
 #include "store/error.h"
 #include "store/expression.h"
+#include "store/table.h"
 #include "store/work_area.h"
 
 namespace ver_reten_datos {
@@ -126,7 +128,19 @@ std::vector<Fila> lineas_mes(const Estado& e, store::WorkArea& reten, const QStr
     return mes->Evaluate(record).text == clave && Contiene(*unidos, record, codificable, bytes);
   });
   std::vector<Fila> out;
-  for (bool ok = reten.GoTop(); ok; ok = reten.Skip(1)) {
+  // The order's key starts with DTOS(fecha): the month is one run of it, found by a seek, so a
+  // month costs the same on any register.
+  store::Table& tabla = reten.table();
+  std::vector<uint8_t> registro(tabla.record_length());
+  for (store::CdxTag::Cursor c = tabla.tag(tabla.TagIndex("numero")).Seek(clave); c.Valid();
+       c.Next()) {
+    if (c.key().substr(0, 6) > clave) break;
+    tabla.ReadRecord(c.recno(), registro.data());
+    if (registro[0] == '*' || !(mes->Evaluate(registro.data()).text == clave &&
+                                Contiene(*unidos, registro.data(), codificable, bytes))) {
+      continue;
+    }
+    reten.Goto(c.recno());
     auto s = [&](const char* f) { return QString::fromStdString(reten.GetString(f)); };
     auto m = [&](const char* f) { return transforma(e, reten.GetNumber(f), kMonto); };
     Fila fila;
@@ -153,7 +167,11 @@ std::vector<Fila> lineas_mes(const Estado& e, store::WorkArea& reten, const QStr
                      s("RIF")};
     out.push_back(std::move(fila));
   }
-  reten.GoTop();
+  if (out.empty()) {
+    reten.GoTop();
+  } else {
+    reten.Goto(out.front().registro);
+  }
   return out;
 }
 
