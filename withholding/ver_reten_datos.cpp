@@ -1,8 +1,10 @@
 // The month browser's reading of the register: months, the lines of a month, the text filter.
 #include "withholding/ver_reten_datos.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <string_view>
 
 #include "startup/estado.h"
 #include "startup/rutinas.h"
@@ -96,13 +98,29 @@ std::vector<Mes> meses(const Estado& e, store::WorkArea& reten, const QString& f
   reten.SetOrder("");
   std::map<std::string, bool, std::greater<>> vistos;
   bool sin_fecha = false;
+  // Every line is read, so the month is taken from the stored YYYYMMDD bytes when they are digits
+  // rather than through a date, and the map is only touched when the month changes.
+  const store::Field& campo = reten.table().field(reten.table().FieldIndex("FECHA"));
+  std::string anterior;
   for (bool ok = reten.GoTop(); ok; ok = reten.Skip(1)) {
-    if (!Contiene(unidos, reten.record().data(), codificable, bytes)) continue;
-    const store::Date fecha = reten.GetDate("FECHA");
-    if (fecha.empty())
-      sin_fecha = true;
-    else
-      vistos[fecha.Dtos().substr(0, 6)] = true;
+    const uint8_t* registro = reten.record().data();
+    if (!Contiene(unidos, registro, codificable, bytes)) continue;
+    const char* b = reinterpret_cast<const char*>(registro) + campo.offset;
+    std::string periodo;
+    const bool digitos = std::all_of(b, b + 8, [](char c) { return c >= '0' && c <= '9'; });
+    if (digitos && std::string_view(b + 4, 2) >= "01" && std::string_view(b + 4, 2) <= "12") {
+      periodo.assign(b, 6);
+    } else {
+      const store::Date fecha = reten.GetDate("FECHA");
+      if (fecha.empty()) {
+        sin_fecha = true;
+        continue;
+      }
+      periodo = fecha.Dtos().substr(0, 6);
+    }
+    if (periodo == anterior) continue;
+    vistos[periodo] = true;
+    anterior = std::move(periodo);
   }
   reten.SetOrder("numero");
   std::vector<Mes> out;
