@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <random>
 #include <string>
@@ -74,7 +75,7 @@ std::string RifDe(int i) {
 std::string ConGuiones(const std::string& rif) {
   return rif.substr(0, 1) + "-" + rif.substr(1, 8) + "-" + rif.substr(9);
 }
-std::string NombreDe(int i) {
+std::string HazNombre(int i) {
   static const char* silabas[] = {"AL", "BE", "CO", "DA", "EL", "FE", "GA", "HI", "IN", "JO",
                                   "LA", "MA", "NO", "OR", "PE", "RA", "SA", "TE", "UR", "VI"};
   std::mt19937 rng(static_cast<unsigned>(i) * 2654435761u);
@@ -85,6 +86,14 @@ std::string NombreDe(int i) {
     for (int s = 0; s < n; ++s) nombre += silabas[rng() % 20];
   }
   return nombre + ", C.A.";
+}
+const std::string& NombreDe(int i) {
+  static const std::vector<std::string> nombres = [] {
+    std::vector<std::string> v;
+    for (int k = 0; k < kProveedores; ++k) v.push_back(HazNombre(k));
+    return v;
+  }();
+  return nombres[i];
 }
 
 std::unique_ptr<store::WorkArea> AbreSinTags(const QString& ruta, const char* alias) {
@@ -121,6 +130,7 @@ void LlenaEmpresa(Estado& e, long lineas) {
   const std::vector<uint8_t> blank = t.BlankRecord();
   std::mt19937 rng(42);
   const Decimal alicuota = Decimal::FromInt(16);
+  std::map<const char*, int> campos;  // field numbers by the literal naming them
   long voucher = 0;
   int linea = 0;
   for (long i = 0; i < lineas; ++i) {
@@ -143,7 +153,9 @@ void LlenaEmpresa(Estado& e, long lineas) {
     const Decimal porcen = Decimal::FromInt(proveedor % 4 == 0 ? 100 : 75);
     std::vector<uint8_t> r = blank;
     auto put = [&](const char* name, const Value& v) {
-      store::EncodeField(t.field(t.FieldIndex(name)), v, r.data());
+      auto [it, nuevo] = campos.try_emplace(name, 0);
+      if (nuevo) it->second = t.FieldIndex(name);
+      store::EncodeField(t.field(it->second), v, r.data());
     };
     put("NUM_RET", reten->Text(num));
     put("FECHA", Value::FromDate(dia));
