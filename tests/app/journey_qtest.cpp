@@ -2,15 +2,22 @@
 // the seam's dialogs and clock scripted: first start, login, vouchers, the TXT, and a second start
 // on the same folder that finds everything where it was left.
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
 #include "platform/scripted_platform.h"
+#include "reports/imp_lib1.h"
+#include "reports/txt_crea1.h"
+#include "reports/txt_ver.h"
 #include "reports/txt_writer.h"
 #include "startup/aplicacion.h"
 #include "startup/entra1.h"
@@ -32,6 +39,34 @@ namespace {
 using store::Decimal;
 using store::Value;
 
+// The text of a PDF as pdftotext gives it, in reading order.
+QString PdfText(const QString& pdf) {
+  QProcess proceso;
+  proceso.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+  if (!proceso.waitForFinished(20000)) return {};
+  return QString::fromUtf8(proceso.readAllStandardOutput());
+}
+
+QStringList PdfLines(const QString& pdf) {
+  QStringList out;
+  for (const QString& l : PdfText(pdf).split(QLatin1Char('\n'))) out << l.simplified();
+  return out;
+}
+
+// Runs act on the modal dialog of type T that the next command opens.
+template <typename T>
+void AlAbrir(QObject* contexto, std::function<void(T&)> act, bool* visto) {
+  QTimer::singleShot(0, contexto, [act, visto] {
+    auto* d = dynamic_cast<T*>(QApplication::activeModalWidget());
+    if (!d) return;
+    *visto = true;
+    // Offscreen nothing activates a new window by itself; a user's window is the active one.
+    QApplication::setActiveWindow(d);
+    QCoreApplication::processEvents();
+    act(*d);
+  });
+}
+
 QString Str(store::WorkArea& a, const char* field) {
   return QString::fromStdString(a.GetString(field)).trimmed();
 }
@@ -46,6 +81,7 @@ class JourneyTest : public QObject {
   std::unique_ptr<ScriptedPlatform> p_;
   std::unique_ptr<Estado> e_;
   std::unique_ptr<entra1> fondo_;
+  QString ruta_txt_, visto_txt_;
 
   QString Carpeta() const { return dir_.path() + QStringLiteral("/programa"); }
 
@@ -148,6 +184,12 @@ class JourneyTest : public QObject {
     p_ = std::make_unique<ScriptedPlatform>();
     e_ = std::make_unique<Estado>();
     p_->SetNow(QDateTime(QDate(2019, 5, 21), QTime(9, 0, 0)));
+    p_->answerer = [](const MessageSpec& m) -> std::optional<MessageResult> {
+      for (const char* si : {"DESEA CREAR ARCHIVO PDF?", "Desea abrirlo?",
+                             "Desea ver el contenido del Archivo?", "DESEA SALIR DEL SISTEMA?"})
+        if (m.text.contains(QLatin1String(si))) return MessageResult::kYes;
+      return std::nullopt;
+    };
     // First start on an empty folder: the initial password, twice.
     p_->QueueInput(QStringLiteral("clave1"));
     p_->QueueInput(QStringLiteral("clave1"));
@@ -185,9 +227,93 @@ class JourneyTest : public QObject {
       Click(f, "nueva_compra");
       Llena(f, {"100519", "09052019", "A-104", "00-104", "", "", "80.00"});
       Click(f, "guarda");
+
+      // Voucher 1 printed as PDF.
+      Click(f, "inicio");
+      for (int i = 0; i < 4 && f.campo(CampoLinea::kNumRet)->text() != QStringLiteral("00000001");
+           ++i)
+        Click(f, "siguiente");
+      QCOMPARE(f.campo(CampoLinea::kNumRet)->text(), QStringLiteral("00000001"));
+      Click(f, "imprimir_retencion");
+
+      // The TXT of the first fortnight, made and viewed.
+      bool txt_visto = false, ver_visto = false;
+      AlAbrir<crea_txt1>(
+          this,
+          [&](crea_txt1& d) {
+            auto* hasta = d.findChild<QLineEdit*>(QStringLiteral("hasta"));
+            hasta->setFocus();
+            hasta->selectAll();
+            QTest::keyClicks(hasta, QStringLiteral("15052019"));
+            QTest::keyClick(hasta, Qt::Key_Tab);
+            QCOMPARE(hasta->text(), QStringLiteral("15/05/2019"));
+            AlAbrir<ver_txt>(
+                this,
+                [&](ver_txt& v) {
+                  visto_txt_ = v.texto();
+                  v.reject();
+                },
+                &ver_visto);
+            QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("genera")), Qt::LeftButton);
+            ruta_txt_ = d.ruta();
+            d.reject();
+          },
+          &txt_visto);
+      Click(f, "txt1");
+      QVERIFY(txt_visto);
+      QVERIFY(ver_visto);
+
+      // The purchases book of May as PDF.
+      bool libro_visto = false;
+      AlAbrir<ImpLib1>(
+          this,
+          [&](ImpLib1& d) {
+            if (!d.genera_pdf()->isChecked()) d.genera_pdf()->click();
+            QVERIFY(d.genera_pdf()->isChecked());
+            QTest::mouseClick(d.boton_informe(), Qt::LeftButton);
+            d.reject();
+          },
+          &libro_visto);
+      Click(f, "imprimir_libro");
+      QVERIFY(libro_visto);
     });
-    // The daily backup reminder is the only message of the entries.
-    QCOMPARE(Mensajes(), QStringList{QStringLiteral("Debe realizar un respaldo del Sistema")});
+    // The daily reminder, then each output told and opened.
+    const QString carpeta = QDir(Carpeta()).absolutePath() + QLatin1Char('/');
+    const QString voucher = carpeta + QStringLiteral("RET-1-00000001.PDF");
+    const QString txt = carpeta + QStringLiteral("TXT-Retencion-001-20190515.TXT");
+    const QString libro = carpeta + QStringLiteral("Libro-001-20190502.PDF");
+    QCOMPARE(Mensajes().value(0), QStringLiteral("Debe realizar un respaldo del Sistema"));
+    QCOMPARE(p_->opened(), (QStringList{voucher, libro}));
+    QCOMPARE(ruta_txt_, txt);
+    QFile esperado(QStringLiteral(TESTDATA_DIR "/quincena_1_mayo_2019.txt"));
+    QVERIFY(esperado.open(QIODevice::ReadOnly));
+    const QByteArray bytes = esperado.readAll();
+    QFile hecho(txt);
+    QVERIFY(hecho.open(QIODevice::ReadOnly));
+    QCOMPARE(hecho.readAll(), bytes);
+    QCOMPARE(visto_txt_.split(QRegularExpression(QStringLiteral("\\r?\\n")), Qt::SkipEmptyParts),
+             QString::fromLatin1(bytes).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts));
+    // The PDFs, read back as text with their runs of blanks folded.
+    const QStringList en_voucher = PdfLines(voucher);
+    for (const char* l :
+         {"20190500000001 02/05/2019 AÑO: 2019 MES: 05 ____/____/________",
+          "SUMINISTROS DEL LAGO, C.A. J307654321",
+          "1 01/05/2019 A-101 00-101 01-REG 1.120,00 0,00 1.000,00 12,00 120,00 90,00",
+          "2 01/05/2019 A-102 00-102 01-REG 280,56 0,00 250,50 12,00 30,06 22,55",
+          "TOTALES 1.400,56 0,00 1.250,50 150,06 112,55"})
+      QVERIFY2(en_voucher.contains(QString::fromUtf8(l)), l);
+    QVERIFY(!en_voucher.join(QLatin1Char(' ')).contains(QStringLiteral("NC-7")));
+    const QStringList en_libro = PdfLines(libro);
+    for (const char* l :
+         {"LIBRO DE COMPRAS", "Período: 01/05/2019 al 31/05/2019",
+          "1 01/05/2019 J307654321 SUMINISTROS DEL LAGO, C.A. A-101 00-101 1.120,00 0,00 1.000,00 "
+          "12,00 120,00 75 90,00 20190500000001",
+          "2 01/05/2019 J307654321 SUMINISTROS DEL LAGO, C.A. A-102 00-102 280,56 0,00 250,50 "
+          "12,00 30,06 75 22,55 20190500000001",
+          "3 07/05/2019 J307654321 SUMINISTROS DEL LAGO, C.A. NC-7 00-103 NC-7 A-101 112,00 0,00 "
+          "100,00 12,00 12,00 75 9,00 20190500000002",
+          "Fin del libro de compras: 4 registros."})
+      QVERIFY2(en_libro.contains(QString::fromUtf8(l)), l);
 
     // The TXT of the first fortnight of May.
     QVERIFY(datos(*e_, *p_, 1));
