@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "platform/qt_platform.h"
 #include "startup/aplicacion.h"
+#include "startup/carpeta_usuario.h"
 #include "startup/entra1.h"
 #include "startup/errores.h"
 #include "startup/estado.h"
@@ -70,7 +71,7 @@ int norvel(int argc, char** argv) {
   QtPlatform plataforma;
   Estado e;
   app.conecta(&e, &plataforma);
-  std::unique_ptr<entra1> fondo = norvel_con(e, plataforma, QDir::currentPath());
+  std::unique_ptr<entra1> fondo = norvel_con(e, plataforma, carpeta_programa());
   if (!fondo) return 1;
   return app.exec();
 }
