@@ -262,6 +262,7 @@ int main(int argc, char** argv) {
     Cronometro t;
     reports::MemorySource filas;
     const int cuantas = lineas_libro(Reten(e), desde, fin_mes, &filas);
+    Print("libro_mes_lineas", cuantas, t.ms());
     auto fecha = [](store::Date d) { return QDate(d.year(), d.month(), d.day()); };
     QVariantMap extra{{"xrif", e.mi_rif.trimmed()},
                       {"xnombre", e.mi_empresa},
