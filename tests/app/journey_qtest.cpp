@@ -14,11 +14,12 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "backup/recuperar.h"
+#include "backup/respaldar.h"
 #include "platform/scripted_platform.h"
 #include "reports/imp_lib1.h"
 #include "reports/txt_crea1.h"
 #include "reports/txt_ver.h"
-#include "reports/txt_writer.h"
 #include "startup/aplicacion.h"
 #include "startup/entra1.h"
 #include "startup/estado.h"
@@ -164,6 +165,16 @@ class JourneyTest : public QObject {
     for (const auto& m : p_->messages()) out << m.spec.text;
     return out;
   }
+  // The register in numero order: voucher, document number, amount withheld.
+  QStringList Lineas() {
+    store::WorkArea& r = sesion(*e_).Get("reten");
+    r.SetOrder("numero");
+    QStringList lineas;
+    for (bool ok = r.GoTop(); ok && !r.Eof(); ok = r.Skip(1))
+      lineas << Str(r, "NUM_RET") + QLatin1Char(' ') + Str(r, "N_FACTURA") + QLatin1Char(' ') +
+                    QString::fromStdString(r.GetNumber("RETENIDO").ToString(2));
+    return lineas;
+  }
   // The program left by the main menu's SALIR, answering Yes to the question.
   void Sale() {
     p_->QueueAnswer(MessageResult::kYes);
@@ -277,6 +288,13 @@ class JourneyTest : public QObject {
       Click(f, "imprimir_libro");
       QVERIFY(libro_visto);
     });
+    QVERIFY(datos(*e_, *p_, 1));
+    const QStringList lineas_esperadas = Lineas();
+    // The purchase without withholding carries the supplier's percentage, and so a withheld
+    // amount, though it never reaches the TXT.
+    QCOMPARE(lineas_esperadas, (QStringList{"00000001 A-101 90.00", "00000001 A-102 22.55",
+                                            "00000002 NC-7 9.00", "00000000 A-104 7.20"}));
+    cierra_todo(*e_);
     // The daily reminder, then each output told and opened.
     const QString carpeta = QDir(Carpeta()).absolutePath() + QLatin1Char('/');
     const QString voucher = carpeta + QStringLiteral("RET-1-00000001.PDF");
@@ -315,38 +333,65 @@ class JourneyTest : public QObject {
           "Fin del libro de compras: 4 registros."})
       QVERIFY2(en_libro.contains(QString::fromUtf8(l)), l);
 
-    // The TXT of the first fortnight of May.
-    QVERIFY(datos(*e_, *p_, 1));
+    // A backup of the data folder, through its screen.
+    const QString usb = dir_.path() + QStringLiteral("/usb");
+    QDir().mkpath(usb);
+    const QString respaldo = usb + QStringLiteral("/Resp_20190521/");
     {
-      store::WorkArea& r = sesion(*e_).Get("reten");
-      const store::Date desde = *store::Date::FromYmd(2019, 5, 1);
-      const store::Date hasta = *store::Date::FromYmd(2019, 5, 15);
-      const std::string txt = txt::contenido_txt(sesion(*e_).Get("xcontrol").GetString("RIF"),
-                                                 txt::lineas_txt(r, desde, hasta), hasta);
-      QFile esperado(QStringLiteral(TESTDATA_DIR "/quincena_1_mayo_2019.txt"));
-      QVERIFY(esperado.open(QIODevice::ReadOnly));
-      QCOMPARE(QByteArray::fromStdString(txt), esperado.readAll());
+      QVERIFY(datos(*e_, *p_, 1));
+      backup::respaldar w(*e_, *p_);
+      w.show();
+      p_->QueueFolder(usb);
+      w.findChild<QPushButton*>(QStringLiteral("buscar"))->click();
+      p_->QueueAnswer(MessageResult::kYes);
+      w.findChild<QPushButton*>(QStringLiteral("iniciar"))->click();
+      QVERIFY2(Mensajes().last().startsWith(QStringLiteral("EL PROCESO FINALIZO CON EXITO")),
+               qPrintable(Mensajes().join(QLatin1Char('|'))));
+      QVERIFY(QFile::exists(respaldo + QStringLiteral("xcontrol.dbf")));
+      cierra_todo(*e_);
     }
-    cierra_todo(*e_);
+
     Sale();
+
+    // The backup restored into a fresh program folder, which then holds the same register.
+    {
+      p_ = std::make_unique<ScriptedPlatform>();
+      e_ = std::make_unique<Estado>();
+      p_->QueueInput(QStringLiteral("otra"));
+      p_->QueueInput(QStringLiteral("otra"));
+      const QString otra = dir_.path() + QStringLiteral("/otro_equipo");
+      QDir().mkpath(otra);
+      fondo_ = norvel_con(*e_, *p_, otra);
+      QVERIFY(fondo_);
+      fondo_.reset();
+      QVERIFY(datos(*e_, *p_, 1));
+      QVERIFY(Lineas().isEmpty());
+      backup::recuperar w(*e_, *p_);
+      w.show();
+      p_->QueueFolder(respaldo);
+      w.findChild<QPushButton*>(QStringLiteral("buscar"))->click();
+      p_->QueueAnswer(MessageResult::kYes);
+      w.findChild<QPushButton*>(QStringLiteral("iniciar"))->click();
+      QVERIFY2(Mensajes().last().startsWith(QStringLiteral("EL PROCESO FINALIZO CON EXITO")),
+               qPrintable(Mensajes().join(QLatin1Char('|'))));
+      cierra_todo(*e_);
+      QVERIFY(datos(*e_, *p_, 1));
+      QCOMPARE(Lineas(), lineas_esperadas);
+      cierra_todo(*e_);
+    }
 
     // The second start on the same folder finds every line and table whole.
     p_ = std::make_unique<ScriptedPlatform>();
     e_ = std::make_unique<Estado>();
     Arranca(QStringLiteral("clave1"));
     QVERIFY(p_->inputs().empty());
+    QCOMPARE(fondo_->menu()->linea_respaldo(), QStringLiteral("Respaldado al: 21/05/2019"));
     QVERIFY(datos(*e_, *p_, 1));
-    for (const char* alias : {"reten", "provee", "xcontrol", "sistema"}) {
+    for (const std::string& alias : sesion(*e_).Aliases()) {
       const auto problemas = sesion(*e_).Get(alias).table().Check();
-      QVERIFY2(problemas.empty(), alias);
+      QVERIFY2(problemas.empty(), alias.c_str());
     }
-    store::WorkArea& r = sesion(*e_).Get("reten");
-    r.SetOrder("numero");
-    QStringList lineas;
-    for (r.GoTop(); !r.Eof(); r.Skip(1))
-      lineas << Str(r, "NUM_RET") + QLatin1Char(' ') + Str(r, "N_FACTURA") + QLatin1Char(' ') +
-                    QString::fromStdString(r.GetNumber("RETENIDO").ToString(2));
-    QCOMPARE(lineas.size(), 4);
+    QCOMPARE(Lineas(), lineas_esperadas);
     store::WorkArea& pr = sesion(*e_).Get("provee");
     QVERIFY(pr.Seek(std::string("J307654321")));
     QCOMPARE(Str(pr, "NOMBRE"), QStringLiteral("SUMINISTROS DEL LAGO, C.A."));
