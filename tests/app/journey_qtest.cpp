@@ -397,6 +397,20 @@ class JourneyTest : public QObject {
     QCOMPARE(Str(pr, "NOMBRE"), QStringLiteral("SUMINISTROS DEL LAGO, C.A."));
     cierra_todo(*e_);
     Sale();
+
+    // With the program gone, the table tool finds every table of the data folder sound.
+    const QString dbftool = QStringLiteral(BUILD_DIR "/dbftool");
+    QVERIFY2(QFile::exists(dbftool), "dbftool is built with the program");
+    const QStringList tablas =
+        QDir(e_->zudat).entryList({QStringLiteral("*.dbf"), QStringLiteral("*.DBF")}, QDir::Files);
+    QVERIFY(tablas.contains(QStringLiteral("xcontrol.dbf")));
+    for (const QString& t : tablas) {
+      QProcess check;
+      check.start(dbftool, {QStringLiteral("check"), QDir(e_->zudat).filePath(t)});
+      QVERIFY(check.waitForFinished(20000));
+      QVERIFY2(check.exitStatus() == QProcess::NormalExit && check.exitCode() == 0,
+               qPrintable(t + QLatin1Char(' ') + QString::fromUtf8(check.readAll())));
+    }
   }
 };
 
