@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -20,6 +21,9 @@
 #include "reports/imp_lib1.h"
 #include "reports/txt_crea1.h"
 #include "reports/txt_ver.h"
+#include "settings/crear_empresa.h"
+#include "settings/empresas.h"
+#include "settings/sel_empresa.h"
 #include "startup/aplicacion.h"
 #include "startup/entra1.h"
 #include "startup/estado.h"
@@ -351,6 +355,44 @@ class JourneyTest : public QObject {
       cierra_todo(*e_);
     }
 
+    // A second company, created through its form, then chosen from the main menu.
+    {
+      settings::crear_empresa w(*e_, *p_, fondo_->menu());
+      w.show();
+      QApplication::setActiveWindow(&w);
+      auto* rif = w.findChild<QLineEdit*>(QStringLiteral("rif"));
+      rif->setFocus();
+      rif->setCursorPosition(0);
+      QTest::keyClicks(rif, QStringLiteral("j400000001"));
+      QTest::keyClicks(w.findChild<QPlainTextEdit*>(QStringLiteral("nombre")),
+                       QStringLiteral("SEGUNDA EMPRESA, C.A."));
+      QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("crear")), Qt::LeftButton);
+      QVERIFY2(w.creada() == 2, qPrintable(rif->text() + Mensajes().join(QLatin1Char('|'))));
+    }
+    bool elegida = false;
+    AlAbrir<settings::sel_empresa>(
+        this,
+        [&](settings::sel_empresa& d) {
+          auto* lista = d.findChild<QListWidget*>(QStringLiteral("lista"));
+          QCOMPARE(lista->count(), 2);
+          QTest::mouseClick(lista->viewport(), Qt::LeftButton, {},
+                            lista->visualItemRect(lista->item(1)).center());
+          QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("seleccionar")),
+                            Qt::LeftButton);
+          if (d.isVisible()) d.reject();
+        },
+        &elegida);
+    QTest::mouseClick(Menu("sel_empresa"), Qt::LeftButton);
+    QVERIFY(elegida);
+    QCOMPARE(e_->jnum_emp, 2);
+    // The menu comes to the front again, as the window system does when the dialog closes.
+    QApplication::setActiveWindow(nullptr);
+    QApplication::setActiveWindow(fondo_->menu());
+    QCoreApplication::processEvents();
+    QCOMPARE(fondo_->menu()->findChild<QLabel*>(QStringLiteral("empresa"))->text(),
+             QStringLiteral("SEGUNDA EMPRESA, C.A."));
+    cierra_todo(*e_);
+
     Sale();
 
     // The backup restored into a fresh program folder, which then holds the same register.
@@ -386,6 +428,13 @@ class JourneyTest : public QObject {
     Arranca(QStringLiteral("clave1"));
     QVERIFY(p_->inputs().empty());
     QCOMPARE(fondo_->menu()->linea_respaldo(), QStringLiteral("Respaldado al: 21/05/2019"));
+    // Every start works on company 1 until another is chosen; the second is still there.
+    QCOMPARE(fondo_->menu()->findChild<QLabel*>(QStringLiteral("empresa"))->text(),
+             QStringLiteral("EMPRESA PRUEBA"));
+    const auto empresas = settings::nombres_empresas(*e_);
+    QCOMPARE(empresas.size(), size_t(2));
+    QCOMPARE(empresas[1].first, 2);
+    QCOMPARE(empresas[1].second, QStringLiteral("SEGUNDA EMPRESA, C.A."));
     QVERIFY(datos(*e_, *p_, 1));
     for (const std::string& alias : sesion(*e_).Aliases()) {
       const auto problemas = sesion(*e_).Get(alias).table().Check();
