@@ -63,7 +63,7 @@ class Platform {
 
   // Message boxes and questions. Dialogs are modal over the active window. Implementations repeat
   // the default arguments, so that calls through them read the same.
-  virtual MessageResult ShowMessage(const MessageSpec& spec) = 0;
+  virtual MessageResult ShowMessage(const MessageSpec& aviso) = 0;
   MessageResult Message(const QString& text, const QString& title,
                         MessageIcon icon = MessageIcon::kNone,
                         MessageButtons buttons = MessageButtons::kOk, int default_button = 1,

@@ -127,16 +127,16 @@ class TransientCloser : public QObject {
 
 }  // namespace
 
-MessageResult QtPlatform::ShowMessage(const MessageSpec& spec) {
-  QMessageBox box(QtIcon(spec.icon), spec.title, ForDisplay(spec.text), QMessageBox::NoButton,
+MessageResult QtPlatform::ShowMessage(const MessageSpec& aviso) {
+  QMessageBox box(QtIcon(aviso.icon), aviso.title, ForDisplay(aviso.text), QMessageBox::NoButton,
                   QApplication::activeWindow());
-  const auto results = ButtonsOf(spec.buttons);
+  const auto results = ButtonsOf(aviso.buttons);
   std::vector<QPushButton*> buttons;
   for (MessageResult r : results) buttons.push_back(box.addButton(StandardFor(r)));
-  const int index = std::clamp(spec.default_button, 1, static_cast<int>(buttons.size())) - 1;
+  const int index = std::clamp(aviso.default_button, 1, static_cast<int>(buttons.size())) - 1;
   box.setDefaultButton(buttons[index]);
-  if (spec.timeout_seconds > 0) {
-    QTimer::singleShot(static_cast<int>(spec.timeout_seconds * 1000), &box,
+  if (aviso.timeout_seconds > 0) {
+    QTimer::singleShot(static_cast<int>(aviso.timeout_seconds * 1000), &box,
                        [&box] { box.done(kTimedOut); });
   }
   const int code = box.exec();

@@ -5,7 +5,7 @@
 
 class QtPlatform : public Platform {
  public:
-  MessageResult ShowMessage(const MessageSpec& spec) override;
+  MessageResult ShowMessage(const MessageSpec& aviso) override;
   std::optional<QString> InputText(const QString& prompt, const QString& title,
                                    const QString& initial = {}, bool masked = false,
                                    int max_length = 0) override;

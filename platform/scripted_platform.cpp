@@ -105,19 +105,19 @@ void ScriptedPlatform::ClearRecords() {
   quit_code_.reset();
 }
 
-MessageResult ScriptedPlatform::ShowMessage(const MessageSpec& spec) {
+MessageResult ScriptedPlatform::ShowMessage(const MessageSpec& aviso) {
   std::optional<MessageResult> answer;
-  if (answerer) answer = answerer(spec);
+  if (answerer) answer = answerer(aviso);
   if (!answer && !answers_.empty()) {
     answer = answers_.front();
     answers_.pop_front();
   }
   if (!answer) {
-    const auto buttons = ButtonsOf(spec.buttons);
-    const int index = std::clamp(spec.default_button, 1, static_cast<int>(buttons.size())) - 1;
+    const auto buttons = ButtonsOf(aviso.buttons);
+    const int index = std::clamp(aviso.default_button, 1, static_cast<int>(buttons.size())) - 1;
     answer = buttons[index];
   }
-  messages_.push_back({spec, *answer});
+  messages_.push_back({aviso, *answer});
   return *answer;
 }
 

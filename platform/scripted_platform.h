@@ -12,7 +12,7 @@
 class ScriptedPlatform : public Platform {
  public:
   struct ShownMessage {
-    MessageSpec spec;
+    MessageSpec aviso;
     MessageResult answer;
   };
   struct Input {
@@ -72,7 +72,7 @@ class ScriptedPlatform : public Platform {
   std::optional<int> quit_code() const { return quit_code_; }
   void ClearRecords();
 
-  MessageResult ShowMessage(const MessageSpec& spec) override;
+  MessageResult ShowMessage(const MessageSpec& aviso) override;
   std::optional<QString> InputText(const QString& prompt, const QString& title,
                                    const QString& initial = {}, bool masked = false,
                                    int max_length = 0) override;

@@ -243,8 +243,8 @@ class Parser {
           names_->insert(name);
           return n;
         }
-        const FunctionSpec* spec = FindFunction(name);
-        if (!spec) Fail(QString("función desconocida \"%1\"").arg(name));
+        const FunctionSpec* def = FindFunction(name);
+        if (!def) Fail(QString("función desconocida \"%1\"").arg(name));
         Advance();
         n->type = Node::Type::kCall;
         n->name = name;
@@ -258,12 +258,12 @@ class Parser {
         if (!IsSymbol(")")) Fail(QString("falta \")\" tras los argumentos de %1").arg(name));
         Advance();
         int count = static_cast<int>(n->args.size());
-        if (count < spec->min_args || count > spec->max_args) {
+        if (count < def->min_args || count > def->max_args) {
           Fail(QString("%1 lleva %2 argumentos")
                    .arg(name)
-                   .arg(spec->min_args == spec->max_args
-                            ? QString::number(spec->min_args)
-                            : QString("%1 o %2").arg(spec->min_args).arg(spec->max_args)));
+                   .arg(def->min_args == def->max_args
+                            ? QString::number(def->min_args)
+                            : QString("%1 o %2").arg(def->min_args).arg(def->max_args)));
         }
         return n;
       }

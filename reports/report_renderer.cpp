@@ -115,11 +115,11 @@ class Pass {
   const QFont& Font(const QString& name) {
     auto it = fonts_.find(name);
     if (it != fonts_.end()) return it->second;
-    FontSpec spec = layout_.fonts.value(name);
-    QFont f(spec.family);
-    f.setPointSizeF(spec.size);
-    f.setBold(spec.bold);
-    f.setItalic(spec.italic);
+    FontSpec fuente = layout_.fonts.value(name);
+    QFont f(fuente.family);
+    f.setPointSizeF(fuente.size);
+    f.setBold(fuente.bold);
+    f.setItalic(fuente.italic);
     f.setKerning(false);
     return fonts_.emplace(name, f).first->second;
   }

@@ -166,7 +166,7 @@ class JourneyTest : public QObject {
   }
   QStringList Mensajes() const {
     QStringList out;
-    for (const auto& m : p_->messages()) out << m.spec.text;
+    for (const auto& m : p_->messages()) out << m.aviso.text;
     return out;
   }
   // The register in numero order: voucher, document number, amount withheld.

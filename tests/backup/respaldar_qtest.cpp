@@ -61,7 +61,7 @@ class RespaldoTest : public QObject {
   QString Usb() const { return dir_->filePath("usb"); }
   QString Dated() const { return Usb() + "/Resp_20190521/"; }
   QString Sello() const { return Lee(dir_->filePath("respaldo.ult")); }
-  const MessageSpec& Ultimo() const { return p_->messages().back().spec; }
+  const MessageSpec& Ultimo() const { return p_->messages().back().aviso; }
 
   // A backup run through the screen, answering Yes to every question.
   void Respalda(const QString& padre) {
@@ -108,7 +108,7 @@ class RespaldoTest : public QObject {
     p_->QueueAnswer(MessageResult::kYes);
     Pulsa(w, "iniciar");
     QCOMPARE(p_->messages().size(), size_t{2});
-    QCOMPARE(p_->messages()[0].spec.text, QString("SE PROCEDERA CON EL RESPALDO DE LOS ARCHIVOS"));
+    QCOMPARE(p_->messages()[0].aviso.text, QString("SE PROCEDERA CON EL RESPALDO DE LOS ARCHIVOS"));
     QCOMPARE(Ultimo().text, QString("EL PROCESO FINALIZO CON EXITO, SE RECOMIENDA\r"
                                     "VERIFICAR LOS ARCHIVOS EN EL DESTINO DEL RESPALDO"));
     QCOMPARE(Ultimo().title, QString("AVISO IMPORTANTE"));
@@ -142,8 +142,9 @@ class RespaldoTest : public QObject {
 
     p_->QueueAnswer(MessageResult::kNo);
     Pulsa(w, "iniciar");
-    QCOMPARE(p_->messages()[1].spec.text, QString("YA EXISTE UN RESPALDO EN LA CARPETA INDICADA\r"
-                                                  "CONFIRME SI DESEA SOBRE-ESCRIBIR LOS ARCHIVOS"));
+    QCOMPARE(p_->messages()[1].aviso.text,
+             QString("YA EXISTE UN RESPALDO EN LA CARPETA INDICADA\r"
+                     "CONFIRME SI DESEA SOBRE-ESCRIBIR LOS ARCHIVOS"));
     QCOMPARE(Ultimo().text, QString("YA EXISTE UN RESPALDO EN LA CARPETA INDICADA\r"
                                     "SELECCIONE UNA CARPETA VACIA PARA EL PROCESO"));
     QVERIFY(w.isVisible());
@@ -248,7 +249,7 @@ class RespaldoTest : public QObject {
     Pulsa(w, "buscar");
     p_->QueueAnswer(MessageResult::kYes);
     Pulsa(w, "iniciar");
-    QCOMPARE(p_->messages()[0].spec.text,
+    QCOMPARE(p_->messages()[0].aviso.text,
              QString("SE PROCEDERA CON LA RECUPERACION DE LOS ARCHIVOS"));
     QCOMPARE(Ultimo().text, QString("EL PROCESO FINALIZO CON EXITO, SE RECOMIENDA\r"
                                     "VERIFICAR LOS ARCHIVOS RECUPERADOS"));

@@ -18,8 +18,8 @@ TEST(ScriptedMessages, QueuedAnswersThenTheDefaultButton) {
             MessageResult::kCancel);
   EXPECT_EQ(p.Message("d", "t"), MessageResult::kOk);
   ASSERT_EQ(p.messages().size(), 4u);
-  EXPECT_EQ(p.messages()[1].spec.text, QLatin1String("b"));
-  EXPECT_EQ(p.messages()[1].spec.icon, MessageIcon::kQuestion);
+  EXPECT_EQ(p.messages()[1].aviso.text, QLatin1String("b"));
+  EXPECT_EQ(p.messages()[1].aviso.icon, MessageIcon::kQuestion);
   EXPECT_EQ(p.messages()[1].answer, MessageResult::kNo);
 }
 

@@ -60,7 +60,7 @@ class ImpReporte : public ::testing::Test {
   std::vector<Shown> Messages() const {
     std::vector<Shown> out;
     for (const auto& m : p_.messages())
-      out.push_back({m.spec.text, m.spec.title, m.spec.icon, m.spec.buttons});
+      out.push_back({m.aviso.text, m.aviso.title, m.aviso.icon, m.aviso.buttons});
     return out;
   }
 

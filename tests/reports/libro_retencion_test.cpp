@@ -58,7 +58,7 @@ TEST_F(VoucherTest, PdfHoldsTheThreeLinesInOrderWithTheSupplierAddress) {
   QString path = QDir(d.e.zubica).filePath("RET-1-00000123.PDF");
   ASSERT_TRUE(QFile::exists(path));
   ASSERT_EQ(d.p.messages().size(), 1u) << "after No to opening it nothing more is said";
-  EXPECT_TRUE(d.p.messages()[0].spec.text.startsWith("CREADO ARCHIVO PDF " + path));
+  EXPECT_TRUE(d.p.messages()[0].aviso.text.startsWith("CREADO ARCHIVO PDF " + path));
   EXPECT_EQ(d.e.xdir_provee, "AV. BOLIVAR, EDIF. ÑANDÚ, CARACAS");
   QString text = reports_test::PdfText(path);
   EXPECT_EQ(reports_test::InOrder(text, {"FAC-0001", "FAC-0002", "FAC-0003"}).back() >= 0, true)
@@ -82,8 +82,8 @@ TEST_F(VoucherTest, AnExistingFileKeptByTheUserIsNotWritten) {
   d.p.QueueAnswer(MessageResult::kNo);  // overwrite?
   retenimp(d.e, d.p);
   ASSERT_EQ(d.p.messages().size(), 2u);
-  EXPECT_EQ(d.p.messages()[0].spec.text, "El archivo ya existe, desea sobreescribirlo?");
-  EXPECT_EQ(d.p.messages()[1].spec.text, "Proceso cancelado por el usuario...");
+  EXPECT_EQ(d.p.messages()[0].aviso.text, "El archivo ya existe, desea sobreescribirlo?");
+  EXPECT_EQ(d.p.messages()[1].aviso.text, "Proceso cancelado por el usuario...");
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), "viejo");
   EXPECT_EQ(d.reten().Recno(), 2u);
@@ -96,9 +96,9 @@ TEST_F(VoucherTest, DirectPrintingAsksFirstAndCanBeCancelled) {
   d.p.QueueAnswer(MessageResult::kCancel);
   retenimp(d.e, d.p);
   ASSERT_EQ(d.p.messages().size(), 2u);
-  EXPECT_EQ(d.p.messages()[0].spec.text, "SE ENVIARA LA IMPRESION A: OFICINA");
-  EXPECT_EQ(d.p.messages()[0].spec.title, "Confirme el proceso");
-  EXPECT_EQ(d.p.messages()[1].spec.text, "Proceso cancelado por el usuario...");
+  EXPECT_EQ(d.p.messages()[0].aviso.text, "SE ENVIARA LA IMPRESION A: OFICINA");
+  EXPECT_EQ(d.p.messages()[0].aviso.title, "Confirme el proceso");
+  EXPECT_EQ(d.p.messages()[1].aviso.text, "Proceso cancelado por el usuario...");
 }
 
 TEST(VoucherNameTest, CompanyNumberWithoutLeadingZeros) {

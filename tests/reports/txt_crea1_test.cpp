@@ -174,12 +174,12 @@ TEST_F(CreaTxt1, OnlyNonFiscalLinesAskAndNoCancels) {
   d_.p.QueueAnswer(MessageResult::kNo);
   H<QPushButton>(*w, "genera")->click();
   ASSERT_EQ(d_.p.messages().size(), 2u);
-  const MessageSpec& q = d_.p.messages()[0].spec;
+  const MessageSpec& q = d_.p.messages()[0].aviso;
   EXPECT_EQ(q.text, "NO HAY INFORMACION PARA LA FECHAS INDICADAS\rDesea crear el archivo?");
   EXPECT_EQ(q.title, "Aviso del Sistema");
   EXPECT_EQ(q.buttons, MessageButtons::kYesNo);
   EXPECT_EQ(q.icon, MessageIcon::kQuestion);
-  const MessageSpec& c = d_.p.messages()[1].spec;
+  const MessageSpec& c = d_.p.messages()[1].aviso;
   EXPECT_EQ(c.text, "PROCESO CANCELADO POR EL USUARIO");
   EXPECT_EQ(c.title, "Aviso del Sistema");
   EXPECT_EQ(c.icon, MessageIcon::kInformation);
@@ -196,7 +196,7 @@ TEST_F(CreaTxt1, OnlyNonFiscalLinesAndYesWriteTheEmptyPeriodLine) {
   const QString ruta = EnPrograma("TXT-Retencion-001-20190531.TXT");
   EXPECT_EQ(Leer(ruta), "J123456789\t201905\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\r\n");
   ASSERT_EQ(d_.p.messages().size(), 2u);
-  const MessageSpec& hecho = d_.p.messages()[1].spec;
+  const MessageSpec& hecho = d_.p.messages()[1].aviso;
   EXPECT_EQ(hecho.text, "Archivo TXT (" + ruta +
                             ") creado satisfactoriamente,\rDesea ver el contenido del Archivo?");
   EXPECT_EQ(hecho.title, "Informacion!!!");
@@ -245,7 +245,7 @@ TEST_F(CreaTxt1, AFileThatCannotBeCreatedIsToldNotReportedAsCreated) {
   Sale(Campo(*w, "carpeta"));
   EXPECT_FALSE(w->genera());
   ASSERT_EQ(d_.p.messages().size(), 1u);
-  const MessageSpec& m = d_.p.messages()[0].spec;
+  const MessageSpec& m = d_.p.messages()[0].aviso;
   EXPECT_EQ(m.text, "NO SE PUDO CREAR EL ARCHIVO TXT (" + carpeta +
                         "TXT-Retencion-001-20190531.TXT)\rLa carpeta indicada no existe.");
   EXPECT_EQ(m.icon, MessageIcon::kStop);

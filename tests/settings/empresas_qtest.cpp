@@ -48,7 +48,7 @@ class EmpresasPantallasTest : public QObject {
   std::unique_ptr<ScriptedPlatform> p_;
   std::unique_ptr<Estado> e_;
 
-  const MessageSpec& Ultimo() const { return p_->messages().back().spec; }
+  const MessageSpec& Ultimo() const { return p_->messages().back().aviso; }
   QString Ruta() const { return Lee(dir_->filePath("ruta.rtn")); }
 
  private slots:

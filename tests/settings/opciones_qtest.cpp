@@ -64,7 +64,7 @@ class OpcionesTest : public QObject {
   }
   int Contactos() const {
     int n = 0;
-    for (const auto& m : p_->messages()) n += m.spec.title == "CONTACTO - Datos importantes";
+    for (const auto& m : p_->messages()) n += m.aviso.title == "CONTACTO - Datos importantes";
     return n;
   }
 
@@ -131,7 +131,7 @@ class OpcionesTest : public QObject {
     QCOMPARE(Pulsa("A. Datos"), QString());
     p_->QueueInput(QString("otra"));
     QCOMPARE(Pulsa("B. CREAR"), QString());
-    QCOMPARE(p_->messages().back().spec.text,
+    QCOMPARE(p_->messages().back().aviso.text,
              QString("LA CLAVE ES INCORRECTA, POR FAVOR VERIFIQUE..."));
     p_->QueueInput(QString("ABC"));
     QCOMPARE(Pulsa("K. Parámetros"), QString("parametros"));
@@ -163,8 +163,8 @@ class OpcionesTest : public QObject {
   void rebuildAsksFirst() {
     p_->QueueAnswer(MessageResult::kNo);
     QCOMPARE(Pulsa("F. Reconstruir"), QString());
-    QCOMPARE(p_->messages().back().spec.title, QString("RECONSTRUCCION"));
-    QCOMPARE(p_->messages().back().spec.buttons, MessageButtons::kYesNo);
+    QCOMPARE(p_->messages().back().aviso.title, QString("RECONSTRUCCION"));
+    QCOMPARE(p_->messages().back().aviso.buttons, MessageButtons::kYesNo);
     QVERIFY2(sesion(*e_).IsOpen("reten"), "the company is open again");
   }
 

@@ -91,10 +91,10 @@ TEST_F(PermisoTest, WithoutTheFileEverythingPassesAndLClaveAsksOnlyForTheNewPass
   EXPECT_EQ(p_.inputs()[0].title, QStringLiteral("AUTORIZACION DE SEGURIDAD"));
   EXPECT_TRUE(p_.inputs()[0].masked);
   ASSERT_EQ(p_.messages().size(), 1u);
-  EXPECT_EQ(p_.messages()[0].spec.text,
+  EXPECT_EQ(p_.messages()[0].aviso.text,
             QStringLiteral("Clave creada con Exito, por favor mantegala segura"));
-  EXPECT_EQ(p_.messages()[0].spec.title, QStringLiteral("Informacion del Sistema"));
-  EXPECT_EQ(p_.messages()[0].spec.icon, MessageIcon::kInformation);
+  EXPECT_EQ(p_.messages()[0].aviso.title, QStringLiteral("Informacion del Sistema"));
+  EXPECT_EQ(p_.messages()[0].aviso.icon, MessageIcon::kInformation);
   EXPECT_TRUE(es_hash(Guardada()));
   EXPECT_FALSE(Archivo().contains("NUEVA"));
 }
@@ -116,7 +116,7 @@ TEST_F(PermisoTest, APasswordSetInLowerCaseAcceptsCaseAndTrailingBlanksButNotLea
       EXPECT_TRUE(p_.messages().empty());
     } else {
       ASSERT_EQ(p_.messages().size(), 1u);
-      const MessageSpec& m = p_.messages()[0].spec;
+      const MessageSpec& m = p_.messages()[0].aviso;
       EXPECT_EQ(m.text, QStringLiteral("LA CLAVE ES INCORRECTA, POR FAVOR VERIFIQUE..."));
       EXPECT_EQ(m.title, QStringLiteral("Aviso"));
       EXPECT_EQ(m.icon, MessageIcon::kInformation);

@@ -98,9 +98,9 @@ class UsuariosTest : public QObject {
     QCOMPARE(u.focusWidget(), Clave(u));
     QTest::keyClick(Clave(u), Qt::Key_Tab);
     QCOMPARE(p_->messages().size(), size_t(1));
-    QCOMPARE(p_->messages()[0].spec.text, QStringLiteral("EL CAMPO NO PUEDE QUEDAR EN BLANCO"));
-    QCOMPARE(p_->messages()[0].spec.icon, MessageIcon::kExclamation);
-    QCOMPARE(p_->messages()[0].spec.title, QStringLiteral("Aviso del Sistema"));
+    QCOMPARE(p_->messages()[0].aviso.text, QStringLiteral("EL CAMPO NO PUEDE QUEDAR EN BLANCO"));
+    QCOMPARE(p_->messages()[0].aviso.icon, MessageIcon::kExclamation);
+    QCOMPARE(p_->messages()[0].aviso.title, QStringLiteral("Aviso del Sistema"));
     QCOMPARE(u.focusWidget(), Clave(u));
     Nombre(u)->setText(QStringLiteral("PEDRO"));
     Click(u, "nuevo");
@@ -145,9 +145,9 @@ class UsuariosTest : public QObject {
     Click(u, "siguiente");
     p_->QueueAnswer(MessageResult::kNo);
     Click(u, "borrar");
-    QCOMPARE(p_->messages().back().spec.text, QStringLiteral("Quiere eliminar el registro?"));
-    QCOMPARE(p_->messages().back().spec.buttons, MessageButtons::kYesNo);
-    QCOMPARE(p_->messages().back().spec.icon, MessageIcon::kQuestion);
+    QCOMPARE(p_->messages().back().aviso.text, QStringLiteral("Quiere eliminar el registro?"));
+    QCOMPARE(p_->messages().back().aviso.buttons, MessageButtons::kYesNo);
+    QCOMPARE(p_->messages().back().aviso.icon, MessageIcon::kQuestion);
     QCOMPARE(Nombre(u)->text(), QStringLiteral("ANA"));
     p_->QueueAnswer(MessageResult::kYes);
     Click(u, "borrar");

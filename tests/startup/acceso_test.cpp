@@ -45,7 +45,7 @@ class AccesoTest : public ::testing::Test {
     return c;
   }
   Confirmacion Confirma(const QString& t) { return confirma_clave(e_, p_, t, intentos_); }
-  QString Ultimo() { return p_.messages().back().spec.text; }
+  QString Ultimo() { return p_.messages().back().aviso.text; }
 
   QTemporaryDir dir_;
   ScriptedPlatform p_;
@@ -71,8 +71,8 @@ TEST_F(AccesoTest, TypedPasswordsThatLogInAndThatDoNot) {
       EXPECT_EQ(intentos_, 1);
       ASSERT_EQ(p_.messages().size(), 1u);
       EXPECT_EQ(Ultimo(), QStringLiteral("CLAVE INVALIDA, Intento 1 de 3"));
-      EXPECT_EQ(p_.messages()[0].spec.icon, MessageIcon::kNone);
-      EXPECT_EQ(p_.messages()[0].spec.title, QStringLiteral("Aviso del Sistema"));
+      EXPECT_EQ(p_.messages()[0].aviso.icon, MessageIcon::kNone);
+      EXPECT_EQ(p_.messages()[0].aviso.title, QStringLiteral("Aviso del Sistema"));
     } else {
       EXPECT_EQ(r, Confirmacion::kCierra) << c.tecleada.toStdString();
       EXPECT_EQ(e_.c_usuario, c.usuario);
@@ -87,7 +87,7 @@ TEST_F(AccesoTest, ThirdWrongPasswordGivesUpAndAnEmptyOneIsNotCounted) {
   EXPECT_EQ(Confirma("mala"), Confirmacion::kSigue);
   EXPECT_EQ(Confirma("   "), Confirmacion::kSigue);
   EXPECT_EQ(Ultimo(), QStringLiteral("LA CLAVE NO PUEDE ESTAR EN BLANCO"));
-  EXPECT_EQ(p_.messages().back().spec.icon, MessageIcon::kStop);
+  EXPECT_EQ(p_.messages().back().aviso.icon, MessageIcon::kStop);
   EXPECT_EQ(intentos_, 1);
   EXPECT_EQ(Confirma("mala"), Confirmacion::kSigue);
   EXPECT_EQ(Ultimo(), QStringLiteral("CLAVE INVALIDA, Intento 2 de 3"));

@@ -39,7 +39,7 @@ class EntradaTest : public QObject {
   }
   bool Preguntado() {
     for (const auto& m : p_->messages()) {
-      if (m.spec.text == QStringLiteral("DESEA SALIR DEL SISTEMA?")) return true;
+      if (m.aviso.text == QStringLiteral("DESEA SALIR DEL SISTEMA?")) return true;
     }
     return false;
   }
@@ -177,7 +177,7 @@ class EntradaTest : public QObject {
     Teclea(QStringLiteral("inicialx"));
     QTest::keyClick(Clave(), Qt::Key_Return);
     QCOMPARE(e_->la_etapa, 5);
-    QCOMPARE(p_->messages().back().spec.text, QStringLiteral("CLAVE INVALIDA, Intento 3 de 3"));
+    QCOMPARE(p_->messages().back().aviso.text, QStringLiteral("CLAVE INVALIDA, Intento 3 de 3"));
     Termina();
   }
 

@@ -31,7 +31,7 @@ class ErrHandlerTest : public QObject {
     QCoreApplication::sendPostedEvents();
   }
 
-  const MessageSpec& Last() { return p_.messages().back().spec; }
+  const MessageSpec& Last() { return p_.messages().back().aviso; }
 
  private slots:
   void init() {

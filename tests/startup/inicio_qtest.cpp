@@ -39,7 +39,7 @@ class InicioTest : public QObject {
   int Recordatorios() {
     int n = 0;
     for (const auto& m : p_->messages()) {
-      n += m.spec.text == QStringLiteral("Debe realizar un respaldo del Sistema");
+      n += m.aviso.text == QStringLiteral("Debe realizar un respaldo del Sistema");
     }
     return n;
   }
@@ -105,7 +105,7 @@ class InicioTest : public QObject {
       menu.show();
       Activa(menu, true);
       QCOMPARE(Recordatorios(), 1);
-      const MessageSpec& m = p_->messages().back().spec;
+      const MessageSpec& m = p_->messages().back().aviso;
       QCOMPARE(m.icon, MessageIcon::kInformation);
       QCOMPARE(m.title, QStringLiteral("Aviso del Sistema"));
       QCOMPARE(Lee("aviso.rsp"), QByteArray("20190521"));
@@ -181,7 +181,7 @@ class InicioTest : public QObject {
     p_->ClearRecords();
     p_->QueueAnswer(MessageResult::kNo);
     QTest::mouseClick(menu.findChild<QPushButton*>("salir"), Qt::LeftButton);
-    QCOMPARE(p_->messages().back().spec.text, QStringLiteral("DESEA SALIR DEL SISTEMA?"));
+    QCOMPARE(p_->messages().back().aviso.text, QStringLiteral("DESEA SALIR DEL SISTEMA?"));
     QVERIFY(!p_->quit_code());
     p_->QueueAnswer(MessageResult::kNo);
     QTest::keyClick(&menu, Qt::Key_Escape);

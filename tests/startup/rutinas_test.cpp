@@ -125,7 +125,7 @@ TEST(AvisoRif, OtherLettersAskAndTheAnswerDecides) {
     p.QueueAnswer(c.answer);
     EXPECT_EQ(aviso_rif(p, QLatin1String(c.letter)), c.result) << c.letter;
     ASSERT_EQ(p.messages().size(), 1u) << c.letter;
-    const MessageSpec& m = p.messages()[0].spec;
+    const MessageSpec& m = p.messages()[0].aviso;
     EXPECT_EQ(m.title, QLatin1String("Aviso"));
     EXPECT_EQ(m.text, QLatin1String(kAvisoRif));
     EXPECT_EQ(m.icon, MessageIcon::kStop);
@@ -218,7 +218,7 @@ TEST(Contacto, NoticeText) {
   ScriptedPlatform p;
   EXPECT_TRUE(contacto(p));
   ASSERT_EQ(p.messages().size(), 1u);
-  const MessageSpec& m = p.messages()[0].spec;
+  const MessageSpec& m = p.messages()[0].aviso;
   EXPECT_EQ(m.title, QLatin1String("CONTACTO - Datos importantes"));
   EXPECT_EQ(m.text, QLatin1String("*** CONTACTO DIRECTO DEL SISTEMA ***\r\rPARA ASESORIA Y "
                                   "CONFIGURACION\r\rHorario: Lunes a Viernes de 9 a.m. a 4 "
@@ -281,9 +281,9 @@ TEST(FStod, NotADayTellsTheUserAndGivesTheEmptyDate) {
     ScriptedPlatform p;
     EXPECT_TRUE(f_stod(e, p, QLatin1String(text)).empty()) << text;
     ASSERT_EQ(p.messages().size(), 1u) << text;
-    EXPECT_EQ(p.messages()[0].spec.title, QLatin1String("Aviso del Sistema"));
-    EXPECT_EQ(p.messages()[0].spec.icon, MessageIcon::kStop);
-    EXPECT_EQ(p.messages()[0].spec.text,
+    EXPECT_EQ(p.messages()[0].aviso.title, QLatin1String("Aviso del Sistema"));
+    EXPECT_EQ(p.messages()[0].aviso.icon, MessageIcon::kStop);
+    EXPECT_EQ(p.messages()[0].aviso.text,
               QStringLiteral("Fecha inválida: \"%1\"").arg(QLatin1String(text)));
   }
 }

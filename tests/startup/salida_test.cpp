@@ -32,7 +32,7 @@ TEST_F(SalidaTest, AsksWithNoAsDefault) {
   p_.QueueAnswer(MessageResult::kNo);
   EXPECT_FALSE(salida(e_, p_));
   ASSERT_EQ(p_.messages().size(), 1u);
-  const MessageSpec& m = p_.messages()[0].spec;
+  const MessageSpec& m = p_.messages()[0].aviso;
   EXPECT_EQ(m.text, QLatin1String("DESEA SALIR DEL SISTEMA?"));
   EXPECT_EQ(m.title, QLatin1String(" ** AVISO **"));
   EXPECT_EQ(m.icon, MessageIcon::kQuestion);
@@ -63,7 +63,7 @@ TEST_F(SalidaTest, SalidaSistemaOtherwiseAsks) {
   p_.QueueAnswer(MessageResult::kNo);
   EXPECT_FALSE(salida_sistema(e_, p_));
   ASSERT_EQ(p_.messages().size(), 1u);
-  EXPECT_EQ(p_.messages()[0].spec.text, QLatin1String("DESEA SALIR DEL SISTEMA?"));
+  EXPECT_EQ(p_.messages()[0].aviso.text, QLatin1String("DESEA SALIR DEL SISTEMA?"));
   EXPECT_FALSE(p_.quit_code());
 }
 
@@ -71,7 +71,7 @@ TEST_F(SalidaTest, ErrorMessageHasFiveLinesAndOkGoesOn) {
   p_.QueueAnswer(MessageResult::kOk);
   EXPECT_TRUE(errHandler(e_, p_, 1098, "Error en ShellExecute.", "", "OpenWEB1", 42));
   ASSERT_EQ(p_.messages().size(), 1u);
-  const MessageSpec& m = p_.messages()[0].spec;
+  const MessageSpec& m = p_.messages()[0].aviso;
   EXPECT_EQ(m.text, QLatin1String(kErrorText));
   EXPECT_EQ(m.title, QLatin1String("Aviso del Sistema"));
   EXPECT_EQ(m.icon, MessageIcon::kStop);
@@ -85,7 +85,7 @@ TEST_F(SalidaTest, ErrorCancelThenNoGoesOnCancelThenYesEnds) {
   p_.QueueAnswer(MessageResult::kNo);
   errHandler(e_, p_, 1, "x", "", "r", 0);
   ASSERT_EQ(p_.messages().size(), 2u);
-  EXPECT_EQ(p_.messages()[1].spec.text, QLatin1String("DESEA SALIR DEL SISTEMA?"));
+  EXPECT_EQ(p_.messages()[1].aviso.text, QLatin1String("DESEA SALIR DEL SISTEMA?"));
   EXPECT_FALSE(p_.quit_code());
   EXPECT_EQ(cierres_, 0);
 

@@ -119,7 +119,7 @@ class BuscarProveeTest : public QObject {
   int Fila(buscar_provee& w, const QString& nombre) { return Filas(w).indexOf(nombre); }
   QStringList Mensajes() {
     QStringList out;
-    for (const auto& m : p_->messages()) out << m.spec.text;
+    for (const auto& m : p_->messages()) out << m.aviso.text;
     return out;
   }
   void Teclea(QWidget* campo, const QString& texto) {
@@ -337,8 +337,8 @@ class BuscarProveeTest : public QObject {
     // A second opening from the list is refused while this one is open.
     DobleClic(w, Fila(w, "FERRETERIA EL CLAVO"));
     QCOMPARE(Mensajes(), QStringList{"Ya está abierto el formulario PROVEE"});
-    QCOMPARE(p_->messages()[0].spec.title, QString("Aviso"));
-    QCOMPARE(p_->messages()[0].spec.icon, MessageIcon::kExclamation);
+    QCOMPARE(p_->messages()[0].aviso.title, QString("Aviso"));
+    QCOMPARE(p_->messages()[0].aviso.icon, MessageIcon::kExclamation);
 
     auto* nombre = Hijo<QLineEdit>(f, "nombre");
     nombre->selectAll();
@@ -402,7 +402,7 @@ class BuscarProveeTest : public QObject {
     p_->QueueAnswer(MessageResult::kNo);
     QTest::keyClick(rif, Qt::Key_Escape);
     QCOMPARE(Mensajes(), QStringList{"Desea abandonar los cambios?"});
-    QCOMPARE(p_->messages()[0].spec.title, QString("AVISO"));
+    QCOMPARE(p_->messages()[0].aviso.title, QString("AVISO"));
     QVERIFY(w.ficha());
     QVERIFY(e_->swnuevopro);
 
@@ -424,7 +424,7 @@ class BuscarProveeTest : public QObject {
     QTest::mouseClick(Boton(&w, "exportar"), Qt::LeftButton);
     QCOMPARE(Mensajes(),
              QStringList{"Datos exportados a: pro_20190521_62002\rDesea abrir el archivo"});
-    QCOMPARE(p_->messages()[0].spec.title, e_->c_aviso1);
+    QCOMPARE(p_->messages()[0].aviso.title, e_->c_aviso1);
     const QString ruta = QDir(dir_->path()).filePath("pro_20190521_62002.xls");
     QVERIFY(QFile::exists(ruta));
     QCOMPARE(p_->opened(), QStringList{ruta});

@@ -87,9 +87,9 @@ TEST_F(ProveedoresTest, RifChecksRefuseBlankBadLetterAndAnotherSuppliersRif) {
     EXPECT_EQ(provee().Recno(), otro) << "the checks do not move the table";
     if (!c.mensaje.isEmpty()) {
       ASSERT_EQ(p_.messages().size(), 1u);
-      EXPECT_EQ(p_.messages()[0].spec.text, c.mensaje);
-      EXPECT_EQ(p_.messages()[0].spec.title, "Aviso");
-      EXPECT_EQ(p_.messages()[0].spec.buttons, MessageButtons::kOk);
+      EXPECT_EQ(p_.messages()[0].aviso.text, c.mensaje);
+      EXPECT_EQ(p_.messages()[0].aviso.title, "Aviso");
+      EXPECT_EQ(p_.messages()[0].aviso.buttons, MessageButtons::kOk);
     } else if (c.respuesta) {
       EXPECT_EQ(p_.messages().size(), 1u) << "only the letter question";
     } else {

@@ -43,7 +43,7 @@ class ClaveCorreoTest : public QObject {
 
   QStringList Texts() const {
     QStringList out;
-    for (const auto& m : pp_->messages()) out << m.spec.text;
+    for (const auto& m : pp_->messages()) out << m.aviso.text;
     return out;
   }
 

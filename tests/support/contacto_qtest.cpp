@@ -43,7 +43,7 @@ void Type(const QString& text) {
 
 QStringList Texts(const ScriptedPlatform& p) {
   QStringList out;
-  for (const auto& m : p.messages()) out << m.spec.text;
+  for (const auto& m : p.messages()) out << m.aviso.text;
   return out;
 }
 
@@ -155,9 +155,9 @@ class ContactoTest : public QObject {
       return;
     }
     QCOMPARE(p_.messages().size(), size_t{1});
-    QCOMPARE(p_.messages()[0].spec.text, mensaje);
-    QCOMPARE(p_.messages()[0].spec.title, "Aviso del Sistema");
-    QCOMPARE(p_.messages()[0].spec.icon, MessageIcon::kExclamation);
+    QCOMPARE(p_.messages()[0].aviso.text, mensaje);
+    QCOMPARE(p_.messages()[0].aviso.title, "Aviso del Sistema");
+    QCOMPARE(p_.messages()[0].aviso.icon, MessageIcon::kExclamation);
   }
 
   void escapeClosesWithoutChecks() {
@@ -205,11 +205,11 @@ class ContactoTest : public QObject {
     p_.ClearRecords();
     w.enviar()->click();
     QCOMPARE(p_.messages().size(), size_t{2});
-    QCOMPARE(p_.messages()[0].spec.title, "Error");
-    QVERIFY(p_.messages()[0].spec.text.startsWith("No se pudo enviar el mensaje\rError: 67\r"));
-    QVERIFY(p_.messages()[1].spec.text.startsWith("Hay problemas con el envio...\rPor favor"));
-    QCOMPARE(p_.messages()[1].spec.icon, MessageIcon::kInformation);
-    QCOMPARE(p_.messages()[1].spec.title, "Aviso del Sistema");
+    QCOMPARE(p_.messages()[0].aviso.title, "Error");
+    QVERIFY(p_.messages()[0].aviso.text.startsWith("No se pudo enviar el mensaje\rError: 67\r"));
+    QVERIFY(p_.messages()[1].aviso.text.startsWith("Hay problemas con el envio...\rPor favor"));
+    QCOMPARE(p_.messages()[1].aviso.icon, MessageIcon::kInformation);
+    QCOMPARE(p_.messages()[1].aviso.title, "Aviso del Sistema");
     QVERIFY(servidor.Mensajes().empty());
     QVERIFY(!w.findChild<QLabel*>("enviando")->isVisible());
     QCOMPARE(QApplication::focusWidget(), w.nombre());

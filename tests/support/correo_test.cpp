@@ -140,7 +140,7 @@ class EnviaCorreo : public ::testing::Test {
 
   void ExpectErrorBox(long numero) {
     ASSERT_EQ(p_.messages().size(), 1u);
-    const MessageSpec& box = p_.messages()[0].spec;
+    const MessageSpec& box = p_.messages()[0].aviso;
     EXPECT_EQ(box.title, "Error");
     EXPECT_EQ(box.icon, MessageIcon::kStop);
     const QStringList lines = box.text.split('\r');
@@ -222,9 +222,9 @@ TEST_F(EnviaCorreo, WrongPasswordShowsTheServersRefusal) {
   claves_.claves["soporte@norvel.test"] = "Clave-Mala";
   EXPECT_FALSE(envia_correo(e_, p_, QString("x"), QString("y"), QString(), canal_));
   ExpectErrorBox(67);
-  EXPECT_TRUE(p_.messages()[0].spec.text.contains("535"))
-      << p_.messages()[0].spec.text.toStdString();
-  EXPECT_FALSE(p_.messages()[0].spec.text.contains("Clave-Mala"));
+  EXPECT_TRUE(p_.messages()[0].aviso.text.contains("535"))
+      << p_.messages()[0].aviso.text.toStdString();
+  EXPECT_FALSE(p_.messages()[0].aviso.text.contains("Clave-Mala"));
   EXPECT_TRUE(servidor_.Mensajes().empty());
 }
 
@@ -286,8 +286,8 @@ TEST_F(EnviaCorreo, FailuresBeforeConnecting) {
     EXPECT_FALSE(envia_correo(e, p_, QString("x"), QString("y"), c.archivo, canal));
     ExpectErrorBox(1098);
     if (!p_.messages().empty()) {
-      EXPECT_TRUE(p_.messages()[0].spec.text.contains(c.text))
-          << p_.messages()[0].spec.text.toStdString();
+      EXPECT_TRUE(p_.messages()[0].aviso.text.contains(c.text))
+          << p_.messages()[0].aviso.text.toStdString();
     }
   }
   EXPECT_TRUE(servidor_.Mensajes().empty());

@@ -178,7 +178,7 @@ TEST_F(FieldCheckTest, VerificarCampoAsksOnlyForTheListedFields) {
   p_.QueueAnswer(MessageResult::kNo);
   EXPECT_FALSE(verificar_campo(e_, p_, "num_ret1"));
   ASSERT_EQ(p_.messages().size(), 1u);
-  const MessageSpec& m = p_.messages()[0].spec;
+  const MessageSpec& m = p_.messages()[0].aviso;
   EXPECT_EQ(m.text, "EL CAMPO NO PUEDE ESTAR VACIO!!\rdesea continuar...?");
   EXPECT_EQ(m.title, "CAMPO SIN INFORMACION!");
   EXPECT_EQ(m.icon, MessageIcon::kStop);
@@ -191,8 +191,8 @@ TEST_F(FieldCheckTest, VerificarCampoAsksOnlyForTheListedFields) {
   EXPECT_EQ(p_.messages().size(), 2u) << "no question for names outside lista_campos";
 
   EXPECT_FALSE(camponegativo(p_));
-  EXPECT_EQ(p_.messages().back().spec.text, "El valor debe ser mayor a CERO");
-  EXPECT_EQ(p_.messages().back().spec.title, "Advertencia");
+  EXPECT_EQ(p_.messages().back().aviso.text, "El valor debe ser mayor a CERO");
+  EXPECT_EQ(p_.messages().back().aviso.title, "Advertencia");
 }
 
 TEST_F(FieldCheckTest, LeavingEachFieldAsksOrWarnsAndKeepsTheFocusWhereItShould) {
@@ -337,7 +337,7 @@ TEST_F(FieldCheckTest, LeavingEachFieldAsksOrWarnsAndKeepsTheFocusWhereItShould)
     EXPECT_EQ(Messages(), c.shown) << c.what;
     EXPECT_FALSE(s.nombre.has_value()) << c.what;
     if (!c.shown.isEmpty() && (c.shown[0] == rate || c.shown[0] == pct)) {
-      EXPECT_EQ(p_.messages()[0].spec.title, "Aviso...") << c.what;
+      EXPECT_EQ(p_.messages()[0].aviso.title, "Aviso...") << c.what;
     }
   }
   p_.answerer = nullptr;
@@ -361,7 +361,7 @@ TEST_F(FieldCheckTest, LeavingTheRifLooksTheSupplierUp) {
   s = al_salir(e_, p_, CampoLinea::kProveedor, l);
   EXPECT_TRUE(s.sale);
   ASSERT_EQ(p_.messages().size(), 1u);
-  EXPECT_TRUE(p_.messages()[0].spec.text.startsWith("LA LETRA DEL RIF DEBE SER"));
+  EXPECT_TRUE(p_.messages()[0].aviso.text.startsWith("LA LETRA DEL RIF DEBE SER"));
   EXPECT_EQ(s.nombre, "NO EXISTE EL PROVEEDOR INDICADO");
   EXPECT_FALSE(s.porcen.has_value());
 

@@ -75,7 +75,7 @@ class RegisterTest : public ::testing::Test {
   // Texts of the message boxes shown so far.
   QStringList Messages() const {
     QStringList out;
-    for (const auto& m : p_.messages()) out << m.spec.text;
+    for (const auto& m : p_.messages()) out << m.aviso.text;
     return out;
   }
 

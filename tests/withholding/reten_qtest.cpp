@@ -111,7 +111,7 @@ class RetenTest : public QObject {
   }
   QStringList Texts() const {
     QStringList out;
-    for (const auto& m : p_->messages()) out << m.spec.text;
+    for (const auto& m : p_->messages()) out << m.aviso.text;
     return out;
   }
 
@@ -285,7 +285,7 @@ class RetenTest : public QObject {
     QCOMPARE(Text(*f, CampoLinea::kNumRet), QStringLiteral("00000002"));
     p_->QueueAnswer(MessageResult::kYes);
     Click(*f, "elimina");
-    QCOMPARE(p_->messages().back().spec.text,
+    QCOMPARE(p_->messages().back().aviso.text,
              QStringLiteral("Esta seguro que desea eliminar este registro?"));
     QCOMPARE(Text(*f, CampoLinea::kNumRet), QStringLiteral("00000001"));
     Click(*f, "nueva_retencion");
@@ -304,7 +304,7 @@ class RetenTest : public QObject {
     QCOMPARE(p_->messages().size(), size_t{1});
     Click(*f, "anterior");
     QCOMPARE(Texts().last(), QStringLiteral("Se encuentra en el primer registro"));
-    QCOMPARE(p_->messages().back().spec.title, QStringLiteral("Advertencia"));
+    QCOMPARE(p_->messages().back().aviso.title, QStringLiteral("Advertencia"));
     QCOMPARE(Text(*f, CampoLinea::kNumRet), QStringLiteral("00000001"));
     QVERIFY(!f->boton("anterior")->isEnabled());
     QVERIFY(!f->boton("inicio")->isEnabled());
@@ -344,7 +344,7 @@ class RetenTest : public QObject {
     Click(*f, "inicio");
     QCOMPARE(Texts(),
              QStringList{QStringLiteral("LA FECHA DE TRABAJO ESTA VACIA\rDesea continuar?")});
-    QCOMPARE(p_->messages().back().spec.title, QStringLiteral("OJO - Advertencia"));
+    QCOMPARE(p_->messages().back().aviso.title, QStringLiteral("OJO - Advertencia"));
     QCOMPARE(Text(*f, CampoLinea::kNumRet), QStringLiteral("00000002"));
     p_->QueueAnswer(MessageResult::kYes);
     Click(*f, "busca_fecha");

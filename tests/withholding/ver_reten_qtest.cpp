@@ -226,8 +226,8 @@ class VerRetenTest : public QObject {
     QCOMPARE(dialogos.abiertos, 2);
     QVERIFY(!dialogos.pendientes());
     QCOMPARE(int(d_->p.messages().size()), 1);
-    QCOMPARE(d_->p.messages()[0].spec.text, QString("No hay registro para la busqueda..."));
-    QCOMPARE(d_->p.messages()[0].spec.title, QString("Aviso del Sistema"));
+    QCOMPARE(d_->p.messages()[0].aviso.text, QString("No hay registro para la busqueda..."));
+    QCOMPARE(d_->p.messages()[0].aviso.title, QString("Aviso del Sistema"));
     QVERIFY(d_->e.filtra1.isEmpty());
     QCOMPARE(Meses(*w).size(), 5);
     QCOMPARE(w->tabla()->model()->rowCount(), 3);

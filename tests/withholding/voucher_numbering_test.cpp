@@ -97,10 +97,10 @@ TEST_F(NumberingTest, ExhaustedSequenceRefusesANewVoucher) {
   EXPECT_EQ(reten().table().record_count(), records) << "nothing appended";
   EXPECT_EQ(e_.c, 0);
   ASSERT_EQ(p_.messages().size(), 1u);
-  EXPECT_EQ(p_.messages()[0].spec.text,
+  EXPECT_EQ(p_.messages()[0].aviso.text,
             "NO QUEDAN NUMEROS DE RETENCION DISPONIBLES\r"
             "El numero 99999998, el ultimo de la secuencia, ya esta en uso.");
-  EXPECT_EQ(p_.messages()[0].spec.title, "Advertencia");
+  EXPECT_EQ(p_.messages()[0].aviso.title, "Advertencia");
   // One number below the end is still given.
   reten().Delete();
   AddLine("99999997", 1);

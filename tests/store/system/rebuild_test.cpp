@@ -87,8 +87,8 @@ TEST_F(RebuildTest, AnsweringNoChangesNothing) {
   p_.QueueAnswer(MessageResult::kNo);
   EXPECT_FALSE(reconstruir(e_, p_));
   ASSERT_EQ(p_.messages().size(), 1u);
-  EXPECT_EQ(p_.messages()[0].spec.title, "RECONSTRUCCION");
-  EXPECT_EQ(p_.messages()[0].spec.text,
+  EXPECT_EQ(p_.messages()[0].aviso.title, "RECONSTRUCCION");
+  EXPECT_EQ(p_.messages()[0].aviso.text,
             "Verifique que no existen usuarios en el sistema,\rEjecutar la RECONSTRUCCION de "
             "archivos de TODAS las empresas?");
   EXPECT_EQ(e_.mi_porcen, 50);
@@ -98,8 +98,8 @@ TEST_F(RebuildTest, AnsweringNoChangesNothing) {
 TEST_F(RebuildTest, RebuildKeepsTheVisibleRecordsAndResetsTheDefaults) {
   p_.QueueAnswer(MessageResult::kYes);
   ASSERT_TRUE(reconstruir(e_, p_));
-  EXPECT_EQ(p_.messages().back().spec.text, "El Proceso finalizó con éxito");
-  EXPECT_EQ(p_.messages().back().spec.icon, MessageIcon::kInformation);
+  EXPECT_EQ(p_.messages().back().aviso.text, "El Proceso finalizó con éxito");
+  EXPECT_EQ(p_.messages().back().aviso.icon, MessageIcon::kInformation);
   ASSERT_EQ(p_.transients().size(), 2u);
   EXPECT_EQ(p_.transients()[0].text, "Empresa: EMPRESA PRUEBA\rRECONSTRUCCION en proceso...");
   EXPECT_EQ(e_.jnum_emp, 2) << "the company that was current is current again";
@@ -123,7 +123,7 @@ TEST_F(RebuildTest, AFailedRebuildLeavesTheCompanyAsItWas) {
   ASSERT_TRUE(QDir(dir_.path()).mkdir("tempo3.dbf"));
   p_.QueueAnswer(MessageResult::kYes);
   EXPECT_FALSE(reconstruir(e_, p_));
-  const MessageSpec& told = p_.messages().back().spec;
+  const MessageSpec& told = p_.messages().back().aviso;
   EXPECT_TRUE(told.text.startsWith("No se pudo reconstruir la empresa EMPRESA PRUEBA"))
       << told.text.toStdString();
   EXPECT_EQ(told.icon, MessageIcon::kStop);
