@@ -1,6 +1,6 @@
 // A working fortnight driven through the real start-up and the real screens, offscreen, with only
-// the seam's dialogs and clock scripted: first start, login, vouchers, the TXT, and a second start
-// on the same folder that finds everything where it was left.
+// the seam's dialogs and clock scripted: first start, login, the company data, vouchers, the TXT,
+// and a second start on the same folder that finds everything where it was left.
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
@@ -23,6 +23,8 @@
 #include "reports/txt_ver.h"
 #include "settings/crear_empresa.h"
 #include "settings/empresas.h"
+#include "settings/opciones.h"
+#include "settings/seguro.h"
 #include "settings/sel_empresa.h"
 #include "startup/aplicacion.h"
 #include "startup/entra1.h"
@@ -213,8 +215,63 @@ class JourneyTest : public QObject {
     QVERIFY(p_->inputs()[0].masked);
     QCOMPARE(e_->c_usuario, QStringLiteral("INICIAL"));
 
+    // The company's own data replaced through the options screen's "A. Datos"; with no security
+    // password set yet the form opens at once.
+    bool opciones_vistas = false, datos_vistos = false;
+    AlAbrir<settings::opciones>(
+        this,
+        [&](settings::opciones& o) {
+          AlAbrir<settings::seguro>(
+              this,
+              [&](settings::seguro& s) {
+                auto* rif = s.findChild<QLineEdit*>(QStringLiteral("rif"));
+                QCOMPARE(rif->text(), QStringLiteral("J-12345678-9"));
+                rif->setFocus();
+                QTest::keyClick(rif, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(rif, QStringLiteral("j312345678"));
+                QCOMPARE(rif->text(), QStringLiteral("J-31234567-8"));
+                for (auto [campo, texto] :
+                     {std::pair{"nombre", "COMERCIAL MUÑOZ & HIJOS, C.A."},
+                      std::pair{"direccion", "AV. BOLIVAR, EDIF. ANDES, MERIDA"}}) {
+                  auto* edit = s.findChild<QPlainTextEdit*>(QString::fromLatin1(campo));
+                  edit->setFocus();
+                  QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+                  QTest::keyClicks(edit, QString::fromUtf8(texto));
+                  QCOMPARE(edit->toPlainText(), QString::fromUtf8(texto));
+                }
+                QTest::mouseClick(s.findChild<QPushButton*>(QStringLiteral("confirmar")),
+                                  Qt::LeftButton);
+                if (s.isVisible()) s.reject();
+              },
+              &datos_vistos);
+          QTest::mouseClick(o.Boton(QStringLiteral("A. Datos")), Qt::LeftButton);
+          o.reject();
+        },
+        &opciones_vistas);
+    QTest::mouseClick(Menu("opciones"), Qt::LeftButton);
+    QVERIFY(opciones_vistas);
+    QVERIFY(datos_vistos);
+    const QString empresa = QStringLiteral("COMERCIAL MUÑOZ & HIJOS, C.A.");
+    QCOMPARE(e_->mi_empresa, empresa);
+    QCOMPARE(e_->mi_rif.trimmed(), QStringLiteral("J-31234567-8"));
+    QCOMPARE(e_->mi_direccion.trimmed(), QStringLiteral("AV. BOLIVAR, EDIF. ANDES, MERIDA"));
+    QApplication::setActiveWindow(nullptr);
+    QApplication::setActiveWindow(fondo_->menu());
+    QCoreApplication::processEvents();
+    QCOMPARE(fondo_->menu()->findChild<QLabel*>(QStringLiteral("empresa"))->text(), empresa);
+    // The menu's first time in front brings the daily backup reminder.
+    const QString recordatorio = QStringLiteral("Debe realizar un respaldo del Sistema");
+    QCOMPARE(Mensajes().count(recordatorio), 1);
+
     // The supplier of the fortnight.
     QVERIFY(datos(*e_, *p_, 1));
+    {
+      store::WorkArea& x = sesion(*e_).Get("xcontrol");
+      QVERIFY(x.Goto(1));
+      QCOMPARE(texto(x, "NOMBRE").trimmed(), empresa);
+      QCOMPARE(texto(x, "RIF").trimmed(), QStringLiteral("J-31234567-8"));
+      QCOMPARE(texto(x, "DIRECCION").trimmed(), QStringLiteral("AV. BOLIVAR, EDIF. ANDES, MERIDA"));
+    }
     {
       store::WorkArea& pr = sesion(*e_).Get("provee");
       pr.AppendBlank();
@@ -299,12 +356,12 @@ class JourneyTest : public QObject {
     QCOMPARE(lineas_esperadas, (QStringList{"00000001 A-101 90.00", "00000001 A-102 22.55",
                                             "00000002 NC-7 9.00", "00000000 A-104 7.20"}));
     cierra_todo(*e_);
-    // The daily reminder, then each output told and opened.
+    // The reminder only once a day; each output told and opened.
     const QString carpeta = QDir(Carpeta()).absolutePath() + QLatin1Char('/');
     const QString voucher = carpeta + QStringLiteral("RET-1-00000001.PDF");
     const QString txt = carpeta + QStringLiteral("TXT-Retencion-001-20190515.TXT");
     const QString libro = carpeta + QStringLiteral("Libro-001-20190502.PDF");
-    QCOMPARE(Mensajes().value(0), QStringLiteral("Debe realizar un respaldo del Sistema"));
+    QVERIFY(!Mensajes().contains(recordatorio));
     QCOMPARE(p_->opened(), (QStringList{voucher, libro}));
     QCOMPARE(ruta_txt_, txt);
     QFile esperado(QStringLiteral(TESTDATA_DIR "/quincena_1_mayo_2019.txt"));
@@ -319,6 +376,7 @@ class JourneyTest : public QObject {
     const QStringList en_voucher = PdfLines(voucher);
     for (const char* l :
          {"20190500000001 02/05/2019 AÑO: 2019 MES: 05 ____/____/________",
+          "COMERCIAL MUÑOZ & HIJOS, C.A. J-31234567-8", "AV. BOLIVAR, EDIF. ANDES, MERIDA",
           "SUMINISTROS DEL LAGO, C.A. J307654321",
           "1 01/05/2019 A-101 00-101 01-REG 1.120,00 0,00 1.000,00 12,00 120,00 90,00",
           "2 01/05/2019 A-102 00-102 01-REG 280,56 0,00 250,50 12,00 30,06 22,55",
@@ -327,7 +385,8 @@ class JourneyTest : public QObject {
     QVERIFY(!en_voucher.join(QLatin1Char(' ')).contains(QStringLiteral("NC-7")));
     const QStringList en_libro = PdfLines(libro);
     for (const char* l :
-         {"LIBRO DE COMPRAS", "Período: 01/05/2019 al 31/05/2019",
+         {"COMERCIAL MUÑOZ & HIJOS, C.A. Página 1 de 1", "R.I.F.: J-31234567-8", "LIBRO DE COMPRAS",
+          "Período: 01/05/2019 al 31/05/2019",
           "1 01/05/2019 J307654321 SUMINISTROS DEL LAGO, C.A. A-101 00-101 1.120,00 0,00 1.000,00 "
           "12,00 120,00 75 90,00 20190500000001",
           "2 01/05/2019 J307654321 SUMINISTROS DEL LAGO, C.A. A-102 00-102 280,56 0,00 250,50 "
@@ -429,8 +488,7 @@ class JourneyTest : public QObject {
     QVERIFY(p_->inputs().empty());
     QCOMPARE(fondo_->menu()->linea_respaldo(), QStringLiteral("Respaldado al: 21/05/2019"));
     // Every start works on company 1 until another is chosen; the second is still there.
-    QCOMPARE(fondo_->menu()->findChild<QLabel*>(QStringLiteral("empresa"))->text(),
-             QStringLiteral("EMPRESA PRUEBA"));
+    QCOMPARE(fondo_->menu()->findChild<QLabel*>(QStringLiteral("empresa"))->text(), empresa);
     const auto empresas = settings::nombres_empresas(*e_);
     QCOMPARE(empresas.size(), size_t(2));
     QCOMPARE(empresas[1].first, 2);
