@@ -38,13 +38,12 @@
 #include "store/system/company_files.h"
 #include "store/table.h"
 #include "store/work_area.h"
+#include "suppliers/buscar_provee.h"
+#include "suppliers/provee.h"
 #include "withholding/line_checks.h"
 #include "withholding/reten.h"
 
 namespace {
-
-using store::Decimal;
-using store::Value;
 
 // The text of a PDF as pdftotext gives it, in reading order.
 QString PdfText(const QString& pdf) {
@@ -272,20 +271,49 @@ class JourneyTest : public QObject {
       QCOMPARE(texto(x, "RIF").trimmed(), QStringLiteral("J-31234567-8"));
       QCOMPARE(texto(x, "DIRECCION").trimmed(), QStringLiteral("AV. BOLIVAR, EDIF. ANDES, MERIDA"));
     }
-    {
-      store::WorkArea& pr = sesion(*e_).Get("provee");
-      pr.AppendBlank();
-      pr.ReplaceMany({{"RIF", pr.Text("J307654321")},
-                      {"NOMBRE", pr.Text("SUMINISTROS DEL LAGO, C.A.")},
-                      {"PORCENTAJE", Value::FromNumber(Decimal::FromInt(75))}});
-    }
+
     cierra_todo(*e_);
     p_->ClearRecords();
 
     EnElFormulario([&](reten& f) {
+      // The supplier of the fortnight, created through "a. Proveedores" and its new record.
+      bool buscar_visto = false;
+      AlAbrir<suppliers::buscar_provee>(
+          this,
+          [&](suppliers::buscar_provee& b) {
+            QTest::mouseClick(b.findChild<QPushButton*>(QStringLiteral("crear")), Qt::LeftButton);
+            QPointer<suppliers::provee> ficha = b.ficha();
+            QVERIFY(ficha);
+            QApplication::setActiveWindow(ficha);
+            QCoreApplication::processEvents();
+            for (auto [campo, texto] :
+                 {std::pair{"rif", "J307654321"}, std::pair{"nombre", "SUMINISTROS DEL LAGO, C.A."},
+                  std::pair{"porcentaje", "75"}}) {
+              auto* edit = ficha->findChild<QLineEdit*>(QString::fromLatin1(campo));
+              edit->setFocus(Qt::TabFocusReason);
+              QCoreApplication::processEvents();
+              edit->selectAll();
+              QTest::keyClicks(edit, QString::fromLatin1(texto));
+            }
+            QTest::mouseClick(ficha->findChild<QPushButton*>(QStringLiteral("grabar")),
+                              Qt::LeftButton);
+            QCoreApplication::processEvents();
+            QVERIFY(!b.ficha());
+            QTest::mouseClick(b.findChild<QPushButton*>(QStringLiteral("salir")), Qt::LeftButton);
+            if (b.isVisible()) static_cast<QDialog&>(b).reject();
+          },
+          &buscar_visto);
+      Click(f, "proveedores");
+      QVERIFY(buscar_visto);
+      // Back in front once the supplier screens have closed, as the window system puts it.
+      QApplication::setActiveWindow(&f);
+      QCoreApplication::processEvents();
+
       // Voucher 1, two invoices.
       Click(f, "nueva_retencion");
       Llena(f, {"020519", "01052019", "A-101", "00-101", "", "", "1000.00"});
+      QCOMPARE(f.campo(CampoLinea::kNombre)->text().trimmed(),
+               QStringLiteral("SUMINISTROS DEL LAGO, C.A."));
       Click(f, "guarda");
       QCOMPARE(f.campo(CampoLinea::kNumRet)->text(), QStringLiteral("00000001"));
       Click(f, "agrega_registro");
