@@ -442,20 +442,35 @@ class JourneyTest : public QObject {
       cierra_todo(*e_);
     }
 
-    // A second company, created through its form, then chosen from the main menu.
-    {
-      settings::crear_empresa w(*e_, *p_, fondo_->menu());
-      w.show();
-      QApplication::setActiveWindow(&w);
-      auto* rif = w.findChild<QLineEdit*>(QStringLiteral("rif"));
-      rif->setFocus();
-      rif->setCursorPosition(0);
-      QTest::keyClicks(rif, QStringLiteral("j400000001"));
-      QTest::keyClicks(w.findChild<QPlainTextEdit*>(QStringLiteral("nombre")),
-                       QStringLiteral("SEGUNDA EMPRESA, C.A."));
-      QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("crear")), Qt::LeftButton);
-      QVERIFY2(w.creada() == 2, qPrintable(rif->text() + Mensajes().join(QLatin1Char('|'))));
-    }
+    // A second company, created through the options screen's "B. CREAR", then chosen from the
+    // main menu.
+    bool opciones_otra = false, creacion_vista = false;
+    int creada = 0;
+    AlAbrir<settings::opciones>(
+        this,
+        [&](settings::opciones& o) {
+          AlAbrir<settings::crear_empresa>(
+              this,
+              [&](settings::crear_empresa& w) {
+                auto* rif = w.findChild<QLineEdit*>(QStringLiteral("rif"));
+                QCOMPARE(QApplication::focusWidget(), rif);
+                QTest::keyClicks(rif, QStringLiteral("j400000001"));
+                QTest::keyClicks(w.findChild<QPlainTextEdit*>(QStringLiteral("nombre")),
+                                 QStringLiteral("SEGUNDA EMPRESA, C.A."));
+                QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("crear")),
+                                  Qt::LeftButton);
+                creada = w.creada();
+                if (w.isVisible()) w.reject();
+              },
+              &creacion_vista);
+          QTest::mouseClick(o.Boton(QStringLiteral("B. CREAR")), Qt::LeftButton);
+          o.reject();
+        },
+        &opciones_otra);
+    QTest::mouseClick(Menu("opciones"), Qt::LeftButton);
+    QVERIFY(opciones_otra);
+    QVERIFY(creacion_vista);
+    QVERIFY2(creada == 2, qPrintable(Mensajes().join(QLatin1Char('|'))));
     bool elegida = false;
     AlAbrir<settings::sel_empresa>(
         this,
