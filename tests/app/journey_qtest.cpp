@@ -190,6 +190,33 @@ class JourneyTest : public QObject {
     cierra_todo(*e_);
   }
 
+  // The second company chosen from the main menu's "3. Selecciona Empresa", the menu then in front
+  // with its name.
+  void EligeSegunda() {
+    bool elegida = false;
+    AlAbrir<settings::sel_empresa>(
+        this,
+        [&](settings::sel_empresa& d) {
+          auto* lista = d.findChild<QListWidget*>(QStringLiteral("lista"));
+          QCOMPARE(lista->count(), 2);
+          QTest::mouseClick(lista->viewport(), Qt::LeftButton, {},
+                            lista->visualItemRect(lista->item(1)).center());
+          QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("seleccionar")),
+                            Qt::LeftButton);
+          if (d.isVisible()) d.reject();
+        },
+        &elegida);
+    QTest::mouseClick(Menu("sel_empresa"), Qt::LeftButton);
+    QVERIFY(elegida);
+    QCOMPARE(e_->jnum_emp, 2);
+    // The menu comes to the front again, as the window system does when the dialog closes.
+    QApplication::setActiveWindow(nullptr);
+    QApplication::setActiveWindow(fondo_->menu());
+    QCoreApplication::processEvents();
+    QCOMPARE(fondo_->menu()->findChild<QLabel*>(QStringLiteral("empresa"))->text(),
+             QStringLiteral("SEGUNDA EMPRESA, C.A."));
+  }
+
  private slots:
   void initTestCase() {
     QVERIFY(dir_.isValid());
@@ -471,28 +498,8 @@ class JourneyTest : public QObject {
     QVERIFY(opciones_otra);
     QVERIFY(creacion_vista);
     QVERIFY2(creada == 2, qPrintable(Mensajes().join(QLatin1Char('|'))));
-    bool elegida = false;
-    AlAbrir<settings::sel_empresa>(
-        this,
-        [&](settings::sel_empresa& d) {
-          auto* lista = d.findChild<QListWidget*>(QStringLiteral("lista"));
-          QCOMPARE(lista->count(), 2);
-          QTest::mouseClick(lista->viewport(), Qt::LeftButton, {},
-                            lista->visualItemRect(lista->item(1)).center());
-          QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("seleccionar")),
-                            Qt::LeftButton);
-          if (d.isVisible()) d.reject();
-        },
-        &elegida);
-    QTest::mouseClick(Menu("sel_empresa"), Qt::LeftButton);
-    QVERIFY(elegida);
-    QCOMPARE(e_->jnum_emp, 2);
-    // The menu comes to the front again, as the window system does when the dialog closes.
-    QApplication::setActiveWindow(nullptr);
-    QApplication::setActiveWindow(fondo_->menu());
-    QCoreApplication::processEvents();
-    QCOMPARE(fondo_->menu()->findChild<QLabel*>(QStringLiteral("empresa"))->text(),
-             QStringLiteral("SEGUNDA EMPRESA, C.A."));
+    EligeSegunda();
+    if (QTest::currentTestFailed()) return;
     cierra_todo(*e_);
 
     Sale();
@@ -545,6 +552,24 @@ class JourneyTest : public QObject {
     store::WorkArea& pr = sesion(*e_).Get("provee");
     QVERIFY(pr.Seek(std::string("J307654321")));
     QCOMPARE(Str(pr, "NOMBRE"), QStringLiteral("SUMINISTROS DEL LAGO, C.A."));
+    cierra_todo(*e_);
+    // The second company chosen again: its own six tables, sound and still empty.
+    EligeSegunda();
+    if (QTest::currentTestFailed()) return;
+    QCOMPARE(e_->mi_rif.trimmed(), QStringLiteral("J-40000000-1"));
+    for (const QString& archivo : {e_->archi_reten, e_->archi_provee, e_->archi_cliente,
+                                   e_->archi_fpago, e_->archi_impu, e_->archi_venta}) {
+      QVERIFY2(archivo.endsWith(f_regempresa(2)), qPrintable(archivo));
+      QVERIFY2(existe_tabla(*e_, archivo), qPrintable(archivo));
+    }
+    for (const QString& alias : {e_->alias_reten, e_->alias_provee, e_->alias_cliente,
+                                 e_->alias_fpago, e_->alias_impu, e_->alias_venta}) {
+      store::WorkArea& a = sesion(*e_).Get(alias.toStdString());
+      QVERIFY2(a.table().path().find(f_regempresa(2).toStdString()) != std::string::npos,
+               a.table().path().c_str());
+      QVERIFY2(a.table().Check().empty(), qPrintable(alias));
+      QVERIFY2(!a.GoTop() || a.Eof(), qPrintable(alias));
+    }
     cierra_todo(*e_);
     Sale();
 
