@@ -655,30 +655,37 @@ std::unique_ptr<Table::TagState> Table::Compiled(const TagDefinition& definition
       TagState{std::move(d), nullptr, std::move(key), std::move(condition), -1, {}, {}});
 }
 
+void Table::EnsureIndex() {
+  if (cdx_) return;
+  cdx_ = CdxFile::Create(fs_, IndexPath());
+  HoldIndexWrites();
+  dbf_->SetStructuralIndex(true);
+}
+
+// Writes the compiled tag into the index (empty) in place of a tag of the same name.
+Table::TagState* Table::InstallTag(std::unique_ptr<TagState> state) {
+  TagInfo info;
+  info.name = state->definition.name;
+  info.key_expression = state->definition.key;
+  info.for_expression = state->definition.condition;
+  info.unique = state->definition.unique;
+  info.descending = state->definition.descending;
+  info.key_length = static_cast<uint16_t>(state->key.KeyLength());
+  int existing = TagIndex(info.name);
+  if (existing >= 0) tags_.erase(tags_.begin() + existing);
+  state->tag = cdx_->AddTag(info);
+  state->tag->SetPad(state->key.type() == ValueType::kChar ? KeyPad::kBlank : KeyPad::kZero);
+  tags_.push_back(std::move(state));
+  return tags_.back().get();
+}
+
 void Table::CreateTag(const TagDefinition& definition) {
   EnsureWritable();
   // Compile first: a bad expression must be refused before anything is written.
   std::unique_ptr<TagState> state = Compiled(definition);
   MarkDirty();
-  if (!cdx_) {
-    cdx_ = CdxFile::Create(fs_, IndexPath());
-    HoldIndexWrites();
-    dbf_->SetStructuralIndex(true);
-  }
-  TagInfo info;
-  info.name = state->definition.name;
-  info.key_expression = definition.key;
-  info.for_expression = definition.condition;
-  info.unique = definition.unique;
-  info.descending = definition.descending;
-  info.key_length = static_cast<uint16_t>(state->key.KeyLength());
-  int existing = TagIndex(definition.name);
-  if (existing >= 0) tags_.erase(tags_.begin() + existing);
-  state->tag = cdx_->AddTag(info);
-  state->tag->SetPad(state->key.type() == ValueType::kChar ? KeyPad::kBlank : KeyPad::kZero);
-  tags_.push_back(std::move(state));
-  // Build it from the records.
-  BuildTags({tags_.back().get()});
+  EnsureIndex();
+  BuildTags({InstallTag(std::move(state))});
   FindCompanions();
   cdx_->Sync();
 }
@@ -694,25 +701,8 @@ void Table::Reorganize(bool pack, const std::function<bool(const uint8_t*)>& rem
       return record[0] != '*' && !(remove && remove(record));
     });
   }
-  if (!compiled.empty() && !cdx_) {
-    cdx_ = CdxFile::Create(fs_, IndexPath());
-    HoldIndexWrites();
-    dbf_->SetStructuralIndex(true);
-  }
-  for (auto& state : compiled) {
-    TagInfo info;
-    info.name = state->definition.name;
-    info.key_expression = state->definition.key;
-    info.for_expression = state->definition.condition;
-    info.unique = state->definition.unique;
-    info.descending = state->definition.descending;
-    info.key_length = static_cast<uint16_t>(state->key.KeyLength());
-    int existing = TagIndex(info.name);
-    if (existing >= 0) tags_.erase(tags_.begin() + existing);
-    state->tag = cdx_->AddTag(info);
-    state->tag->SetPad(state->key.type() == ValueType::kChar ? KeyPad::kBlank : KeyPad::kZero);
-    tags_.push_back(std::move(state));
-  }
+  if (!compiled.empty()) EnsureIndex();
+  for (auto& state : compiled) InstallTag(std::move(state));
   FindCompanions();
   Reindex();
 }
@@ -768,8 +758,6 @@ std::vector<std::string> Table::Check() {
     if (n != want.size()) {
       problems.push_back("tag " + t.definition.name + ": holds " + std::to_string(n) +
                          " keys, a fresh build holds " + std::to_string(want.size()));
-    } else if (!reported) {
-      continue;
     }
   }
   return problems;

@@ -126,6 +126,8 @@ class Table {
   std::vector<std::vector<std::pair<std::string, uint32_t>>> FreshBuild() const;
   void BuildTags(const std::vector<TagState*>& tags);
   std::unique_ptr<TagState> Compiled(const TagDefinition& definition) const;
+  void EnsureIndex();
+  TagState* InstallTag(std::unique_ptr<TagState> state);
   void FindCompanions();
 
   FileSystem& fs_;

@@ -434,18 +434,15 @@ void WorkArea::Zap() {
   GoTop();
 }
 
-uint32_t WorkArea::CopyTo(FileSystem& fs, const std::string& path) const {
+uint32_t WorkArea::CopyTo(FileSystem& fs, const std::string& path) {
   std::vector<Field> fields = table_->fields();
   auto copy = Table::Create(fs, path, fields, table_->codepage());
   const std::vector<Field>& target = copy->fields();
-  // Walk a second view of the same table so that this work area keeps its position.
-  WorkArea* self = const_cast<WorkArea*>(this);
-  uint32_t keep = recno_;
-  bool keep_eof = eof_, keep_bof = bof_, keep_found = found_;
-  std::vector<uint8_t> keep_buffer = buffer_;
+  const uint32_t keep = HasRecord() ? recno_ : 0;
+  const bool keep_bof = bof_, keep_found = found_;
   uint32_t copied = 0;
   std::vector<uint8_t> out(copy->record_length());
-  for (bool ok = self->GoTop(); ok; ok = self->Skip(1)) {
+  for (bool ok = GoTop(); ok; ok = Skip(1)) {
     out.assign(copy->record_length(), ' ');
     for (size_t i = 0; i < fields.size(); ++i) {
       std::memcpy(out.data() + target[i].offset, buffer_.data() + fields[i].offset,
@@ -454,12 +451,11 @@ uint32_t WorkArea::CopyTo(FileSystem& fs, const std::string& path) const {
     copy->Append(out.data());
     ++copied;
   }
-  self->recno_ = keep;
-  self->eof_ = keep_eof;
-  self->bof_ = keep_bof;
-  self->found_ = keep_found;
-  self->buffer_ = std::move(keep_buffer);
   copy->Close();
+  // Back where the work area was: its record, or the end of file.
+  if (keep != 0) Goto(keep);
+  bof_ = keep_bof;
+  found_ = keep_found;
   return copied;
 }
 

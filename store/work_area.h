@@ -97,7 +97,7 @@ class WorkArea {
 
   // Copies the visible records, in the current order, into a new table (no tags) with the same
   // fields. Returns the number of records copied.
-  uint32_t CopyTo(FileSystem& fs, const std::string& path) const;
+  uint32_t CopyTo(FileSystem& fs, const std::string& path);
   // Appends every non-deleted record of another table, field by field by name; fields this table
   // lacks are dropped, fields the other lacks stay blank. Returns the number appended.
   uint32_t AppendFrom(FileSystem& fs, const std::string& path);
