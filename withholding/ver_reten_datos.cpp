@@ -2,8 +2,8 @@
 #include "withholding/ver_reten_datos.h"
 
 #include <algorithm>
-#include <map>
 #include <memory>
+#include <set>
 #include <string_view>
 
 #include "startup/estado.h"
@@ -12,6 +12,7 @@
 #include "store/codepage.h"
 #include "store/error.h"
 #include "store/expression.h"
+#include "store/system/schemas.h"
 #include "store/table.h"
 #include "store/work_area.h"
 
@@ -90,16 +91,39 @@ bool coincide(const store::WorkArea& reten, const QString& filtro) {
   return Contiene(Unidos(reten), reten.record().data(), codificable, bytes);
 }
 
-std::vector<Mes> meses(const Estado& e, store::WorkArea& reten, const QString& filtro) {
+namespace {
+
+// The smallest key above every key that starts with k (keys of DTOS are digits or blanks).
+bool Sucesor(std::string* k) {
+  while (!k->empty() && static_cast<unsigned char>(k->back()) == 0xFF) k->pop_back();
+  if (k->empty()) return false;
+  k->back() = static_cast<char>(static_cast<unsigned char>(k->back()) + 1);
+  return true;
+}
+
+// Without a filter the months come from tag meses (every line that is not deleted, keyed by its
+// year-month): one seek per month, so the list costs the same on any register.
+void MesesPorEtiqueta(store::Table& tabla, std::set<std::string>* vistos, bool* sin_fecha) {
+  store::CdxTag& tag = tabla.tag(tabla.TagIndex(esquema::kEtiquetaMeses));
+  for (store::CdxTag::Cursor c = tag.First(); c.Valid();) {
+    std::string periodo(c.key());
+    if (periodo.find_first_not_of(' ') == std::string::npos) {
+      *sin_fecha = true;
+    } else {
+      vistos->insert(periodo);
+    }
+    if (!Sucesor(&periodo)) break;
+    c = tag.Seek(periodo);
+  }
+}
+
+// With a filter (or on a register whose index lacks tag meses) every line is read; the month is
+// taken from the stored YYYYMMDD bytes when they are digits rather than through a date.
+void MesesPorLectura(store::WorkArea& reten, const QString& filtro, std::set<std::string>* vistos,
+                     bool* sin_fecha) {
   std::string bytes;
   const bool codificable = Bytes(reten, filtro, &bytes);
   const store::Expression unidos = Unidos(reten);
-  reten.ClearFilter();
-  reten.SetOrder("");
-  std::map<std::string, bool, std::greater<>> vistos;
-  bool sin_fecha = false;
-  // Every line is read, so the month is taken from the stored YYYYMMDD bytes when they are digits
-  // rather than through a date, and the map is only touched when the month changes.
   const store::Field& campo = reten.table().field(reten.table().FieldIndex("FECHA"));
   std::string anterior;
   for (bool ok = reten.GoTop(); ok; ok = reten.Skip(1)) {
@@ -113,19 +137,33 @@ std::vector<Mes> meses(const Estado& e, store::WorkArea& reten, const QString& f
     } else {
       const store::Date fecha = reten.GetDate("FECHA");
       if (fecha.empty()) {
-        sin_fecha = true;
+        *sin_fecha = true;
         continue;
       }
       periodo = fecha.Dtos().substr(0, 6);
     }
     if (periodo == anterior) continue;
-    vistos[periodo] = true;
+    vistos->insert(periodo);
     anterior = std::move(periodo);
+  }
+}
+
+}  // namespace
+
+std::vector<Mes> meses(const Estado& e, store::WorkArea& reten, const QString& filtro) {
+  reten.ClearFilter();
+  reten.SetOrder("");
+  std::set<std::string> vistos;
+  bool sin_fecha = false;
+  if (filtro.isEmpty() && reten.table().HasTag(esquema::kEtiquetaMeses)) {
+    MesesPorEtiqueta(reten.table(), &vistos, &sin_fecha);
+  } else {
+    MesesPorLectura(reten, filtro, &vistos, &sin_fecha);
   }
   reten.SetOrder("numero");
   std::vector<Mes> out;
-  for (const auto& [periodo, _] : vistos) {
-    const QString p = QString::fromStdString(periodo);
+  for (auto it = vistos.rbegin(); it != vistos.rend(); ++it) {
+    const QString p = QString::fromStdString(*it);
     out.push_back({p, nombre_mes(e, p)});
   }
   if (sin_fecha) out.push_back({QString(), nombre_mes(e, QString())});

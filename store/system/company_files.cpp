@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "startup/estado.h"
 #include "store/codepage.h"
+#include "store/system/schemas.h"
 #include "store/system/table_setup.h"
 #include "withholding/vat_rate.h"
 
@@ -36,6 +37,16 @@ int numero_empresa(const QVariant& n) {
       return n.toInt();
     default:
       return 1;
+  }
+}
+
+// A register written by an earlier installation lacks the tag of the browser's months; it is
+// built once, on the first exclusive open.
+void completa_etiquetas(store::WorkArea& reten) {
+  store::Table& t = reten.table();
+  if (!t.writable() || t.HasTag(esquema::kEtiquetaMeses)) return;
+  for (const store::TagDefinition& d : esquema::tags_reten()) {
+    if (d.name == esquema::kEtiquetaMeses) t.CreateTag(d);
   }
 }
 
@@ -105,7 +116,7 @@ bool datos(Estado& e, Platform& p, const QVariant& n) {
   x.Goto(static_cast<uint32_t>(e.jnum_emp > 0 ? e.jnum_emp : 0));
   datos_empresa(e);
   Abrirtabla(e, QStringLiteral("xivas"), QStringLiteral("fiva"));
-  Abrirtabla(e, e.archi_reten, QStringLiteral("numero"), 0, e.alias_reten);
+  completa_etiquetas(Abrirtabla(e, e.archi_reten, QStringLiteral("numero"), 0, e.alias_reten));
   Abrirtabla(e, e.archi_provee, QStringLiteral("rif"), 0, e.alias_provee);
   Abrirtabla(e, e.archi_cliente, QStringLiteral("rif"), 0, e.alias_cliente);
   Abrirtabla(e, e.archi_fpago, QString(), 0, e.alias_fpago);

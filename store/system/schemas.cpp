@@ -86,7 +86,8 @@ std::vector<store::TagDefinition> tags_reten() {
           {"num_ret", "num_ret", kRetenciones, false, false},
           {"fecha", "fecha", kRetenciones, false, false},
           {"compra", "n_compra", kRetenciones, false, false},
-          {"mesano", "LEFT(DTOS(fecha),6)", kRetenciones, true, false}};
+          {"mesano", "LEFT(DTOS(fecha),6)", kRetenciones, true, false},
+          {kEtiquetaMeses, "LEFT(DTOS(fecha),6)", "!DELETED()", false, false}};
 }
 
 std::vector<store::TagDefinition> tags_impu() {

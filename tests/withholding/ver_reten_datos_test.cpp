@@ -41,6 +41,29 @@ TEST_F(VerRetenDatos, MonthsOfEveryLineNewestFirstAndUndatedLast) {
   EXPECT_EQ(d_.reten().order(), "NUMERO");
 }
 
+TEST_F(VerRetenDatos, MonthsFollowDeletionsAndDateChangesWhateverTheWayTheyAreRead) {
+  store::WorkArea& r = d_.reten();
+  auto lista = [&] { return Nombres(ver_reten_datos::meses(d_.e, r, QString())); };
+  r.SetOrder("");
+  r.Goto(r_.febrero_2018);
+  r.Delete();
+  EXPECT_EQ(lista(), QStringList({"Julio/2019", "Mayo/2019", "Marzo/2019", "No Disponible"}));
+  r.SetShowDeleted(true);
+  r.Goto(r_.febrero_2018);
+  r.Recall();
+  r.SetShowDeleted(false);
+  r.Goto(r_.sin_fecha);
+  r.ReplaceMany({{"FECHA", store::Value::FromDate(txt_test::D(2020, 1, 3))}});
+  r.Goto(r_.anulada_julio);
+  r.ReplaceMany({{"FECHA", store::Value::FromDate(txt_test::D(2019, 3, 30))}});
+  const QStringList esperada = {"Enero/2020", "Mayo/2019", "Marzo/2019", "Febrero/2018"};
+  EXPECT_EQ(lista(), esperada);
+  // A register of an earlier installation has no tag of months: the lines are read instead.
+  r.table().DropTag("meses");
+  EXPECT_EQ(lista(), esperada);
+  EXPECT_EQ(r.order(), "NUMERO");
+}
+
 TEST_F(VerRetenDatos, LinesOfAMonthInNumeroOrderAsTheListShowsThem) {
   const auto filas = ver_reten_datos::lineas_mes(d_.e, d_.reten(), "201905", QString());
   EXPECT_EQ(Registros(filas), std::vector<uint32_t>({r_.mayo_10_1, r_.mayo_10_2, r_.mayo_11}));

@@ -10,6 +10,7 @@
 #include "platform/scripted_platform.h"
 #include "startup/estado.h"
 #include "startup/salida.h"
+#include "store/cdx.h"
 #include "store/dbf.h"
 #include "store/error.h"
 #include "store/system/company_files.h"
@@ -270,6 +271,29 @@ TEST_F(DataFolderTest, DatosOpensTheCompanyAndItsSettings) {
   // An alias still open keeps its table, even when another company's file is asked for.
   store::WorkArea& again = Abrirtabla(e_, QStringLiteral("r0001"), {}, 0, e_.alias_reten);
   EXPECT_NE(again.table().path().find("r0002.dbf"), std::string::npos);
+}
+
+TEST_F(DataFolderTest, ARegisterOfAnEarlierInstallationGetsTheTagOfMonthsWhenOpened) {
+  ASSERT_TRUE(ubica_archivo(e_, p_));
+  {
+    store::WorkArea r(Open("r0001"), "r");
+    r.table().DropTag(esquema::kEtiquetaMeses);
+    for (int mes : {3, 1, 3}) {
+      r.AppendBlank();
+      r.ReplaceMany({{"NUM_RET", r.Text(mes == 1 ? "99999999" : "00000001")},
+                     {"FECHA", Value::FromDate(D(2019, mes, 2))}});
+    }
+  }
+  ASSERT_TRUE(datos(e_, p_, 1));
+  store::WorkArea& r = sesion(e_).Get("reten");
+  ASSERT_TRUE(r.table().HasTag(esquema::kEtiquetaMeses));
+  EXPECT_EQ(r.order(), "NUMERO");
+  EXPECT_TRUE(r.table().Check().empty());
+  std::vector<std::string> claves;
+  store::CdxTag& tag = r.table().tag(r.table().TagIndex(esquema::kEtiquetaMeses));
+  for (auto c = tag.First(); c.Valid(); c.Next()) claves.emplace_back(c.key());
+  EXPECT_EQ(claves, (std::vector<std::string>{"201901", "201903", "201903"}))
+      << "every line that is not deleted, whatever its number";
 }
 
 // Builds a small register and supplier file for company 1 with the cases crearindices must clean.
