@@ -1,8 +1,10 @@
 // Tag builds that spill sorted runs to a scratch file, and the recovery of a session whose held
 // index pages and record count never reached the file.
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -95,6 +97,19 @@ TEST(TableBuildTest, ASessionThatDidNotEndIsRecoveredFromWhatReachedTheFile) {
   for (const char* name : {"r0001.dbf", "r0001.cdx", "r0001.dbf.dirty"}) {
     ASSERT_TRUE(fs::exists(dir / name)) << name;
     fs::copy_file(dir / name, dir / "copy" / name);
+  }
+  {
+    // A reader cannot rebuild: it is told so, and the marker stays for the next writer.
+    RepairReport report;
+    TableOpenOptions reader;
+    reader.writable = false;
+    reader.lock = store::LockMode::kShared;
+    auto copy =
+        Table::Open(DefaultFileSystem(), (dir / "copy" / "r0001.dbf").string(), reader, &report);
+    EXPECT_TRUE(std::any_of(report.repairs.begin(), report.repairs.end(), [](const auto& line) {
+      return line.find("until the table is opened for writing") != std::string::npos;
+    }));
+    EXPECT_TRUE(fs::exists(dir / "copy" / "r0001.dbf.dirty"));
   }
   {
     RepairReport report;
