@@ -201,7 +201,13 @@ void buscar_provee::DobleClick(const QModelIndex& index) {
 }
 
 void buscar_provee::AbreFicha(bool nuevo) {
-  if (!nuevo && !Area().HasRecord()) return;
+  if (!nuevo) {
+    // Listado and Exportar leave provee on the first supplier while the selection stands: the
+    // screen edits the supplier the user selected, not whichever record the table is on.
+    const QModelIndex actual = tabla_->currentIndex();
+    if (!e_.xrif7.isEmpty() && actual.isValid()) Area().Goto(lista_->fila(actual.row()).registro);
+    if (!Area().HasRecord()) return;
+  }
   if (nuevo) e_.swnuevopro = true;
   provee* pantalla = provee::abre(e_, p_, this);
   if (!pantalla) {

@@ -352,6 +352,35 @@ class BuscarProveeTest : public QObject {
              QString("FERRETERIA EL CLAVO"));  // the row clicked meanwhile is untouched
   }
 
+  void editingAfterListingOrExportOpensTheSelectedSupplier() {
+    e_->swbuscapro = false;
+    buscar_provee w(*e_, *p_);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    Clic(w, Fila(w, "PANADERIA LA ESPIGA"));
+    for (const char* comando : {"listado", "exportar"}) {
+      QTimer::singleShot(0, qApp, [] {
+        if (QWidget* vista = QApplication::activeModalWidget();
+            vista && vista->objectName() == "repo_provee")
+          vista->close();
+      });
+      if (QByteArray(comando) == "exportar") p_->QueueAnswer(MessageResult::kNo);  // not opened
+      QTest::mouseClick(Boton(&w, comando), Qt::LeftButton);
+      QCOMPARE(e_->xrif7, QString("V000000003"));  // the selection stands
+      QVERIFY(Boton(&w, "editar")->isEnabled());
+      QTest::mouseClick(Boton(&w, "editar"), Qt::LeftButton);
+      provee* f = Ficha(w);
+      QVERIFY2(f, comando);
+      QCOMPARE(f->registro(), panaderia_);
+      QCOMPARE(Hijo<QLineEdit>(f, "rif")->text(), QString("V000000003"));
+      p_->QueueAnswer(MessageResult::kYes);
+      QTest::mouseClick(Boton(f, "anular"), Qt::LeftButton);
+      QTRY_VERIFY(!w.ficha());
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the closed screen
+      Clic(w, Fila(w, "PANADERIA LA ESPIGA"));
+    }
+  }
+
   void deletingAsksForTheSecurityPassword() {
     QFile mem(ruta_permiso(*e_));
     QVERIFY(mem.open(QIODevice::WriteOnly));
