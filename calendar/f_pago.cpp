@@ -10,7 +10,10 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <functional>
+#include <utility>
 
 #include "calendar/f_pago_model.h"
 #include "platform/platform.h"
@@ -26,7 +29,8 @@ namespace {
 
 class EditorFecha : public QStyledItemDelegate {
  public:
-  using QStyledItemDelegate::QStyledItemDelegate;
+  EditorFecha(std::function<void(const QModelIndex&)> rechazada, QObject* parent)
+      : QStyledItemDelegate(parent), rechazada_(std::move(rechazada)) {}
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
                         const QModelIndex&) const override {
     auto* edit = new QLineEdit(parent);
@@ -35,6 +39,14 @@ class EditorFecha : public QStyledItemDelegate {
     edit->setAlignment(Qt::AlignCenter);
     return edit;
   }
+  void setModelData(QWidget* editor, QAbstractItemModel* model,
+                    const QModelIndex& index) const override {
+    const QString texto = static_cast<QLineEdit*>(editor)->text();
+    if (!model->setData(index, texto, Qt::EditRole)) rechazada_(index);
+  }
+
+ private:
+  std::function<void(const QModelIndex&)> rechazada_;
 };
 
 }  // namespace
@@ -61,7 +73,18 @@ f_pago::f_pago(Estado& e, Platform& p, QWidget* parent)
   lista_->setObjectName(QStringLiteral("lista"));
   lista_->setAccessibleName(QStringLiteral("FECHAS DE PAGO"));
   lista_->setModel(modelo_);
-  lista_->setItemDelegate(new EditorFecha(lista_));
+  // A day that does not exist (31/02) is not stored; the user is told once the editor has closed.
+  lista_->setItemDelegate(new EditorFecha(
+      [this](const QModelIndex& index) {
+        const QPersistentModelIndex fila(index);
+        QTimer::singleShot(0, this, [this, fila] {
+          p_.Message(QStringLiteral("FECHA NO VALIDA"), QStringLiteral("Advertencia"),
+                     MessageIcon::kExclamation);
+          if (fila.isValid()) lista_->setCurrentIndex(fila);
+          lista_->setFocus();
+        });
+      },
+      lista_));
   lista_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   lista_->verticalHeader()->setDefaultSectionSize(24);
   lista_->setSelectionBehavior(QAbstractItemView::SelectRows);

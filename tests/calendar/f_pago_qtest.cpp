@@ -105,6 +105,22 @@ class FPagoTest : public QObject {
     QTest::keyClick(editor, Qt::Key_Return);
     QCoreApplication::processEvents();
     QCOMPARE(Records(), QStringList{"20/06/2019"});
+    QVERIFY(p_->messages().empty());
+    // A day that does not exist keeps the stored date, and the user is told.
+    v->edit(v->currentIndex());
+    editor = nullptr;
+    for (QLineEdit* e : v->findChildren<QLineEdit*>())
+      if (e->isVisible()) editor = e;
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("31022019"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(p_->messages().size(), size_t{1});
+    QCOMPARE(p_->messages()[0].aviso.text, QStringLiteral("FECHA NO VALIDA"));
+    QCOMPARE(p_->messages()[0].aviso.title, QStringLiteral("Advertencia"));
+    QCOMPARE(Records(), QStringList{"20/06/2019"});
+    QCOMPARE(w->modelo()->index(0, 0).data().toString(), QStringLiteral("20/06/2019"));
+    QCOMPARE(v->currentIndex().row(), 0);
     QTest::keyClick(v, Qt::Key_Down);
     QCOMPARE(Records(), (QStringList{"20/06/2019", ""}));
     QCOMPARE(v->currentIndex().row(), 1);
