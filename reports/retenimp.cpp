@@ -28,7 +28,9 @@ void retenimp(Estado& e, Platform& p) {
   store::Session& s = sesion(e);
   store::WorkArea& reten = s.Get(e.alias_reten.toStdString());
   // The voucher's lines, found through the voucher-number order and given in the register's
-  // numero order: a voucher costs the same on a small and on a large register.
+  // numero order: a voucher costs the same on a small and on a large register. A filter left by
+  // another screen would drop lines of the voucher: the voucher's own selection replaces it.
+  reten.ClearFilter();
   reten.SetOrder("num_ret");
   std::vector<std::pair<std::string, QVariantMap>> filas;
   int numero_tag = reten.table().TagIndex("numero");

@@ -72,6 +72,20 @@ TEST_F(VoucherTest, PdfHoldsTheThreeLinesInOrderWithTheSupplierAddress) {
   EXPECT_EQ(r.Recno(), 2u);
 }
 
+TEST_F(VoucherTest, AFilterLeftOnTheRegisterDropsNoLineAndIsRemoved) {
+  // As a screen might leave it: only line 2 of the voucher visible.
+  d.reten().SetFilter("N_FACTURA = 'FAC-0002'");
+  d.e.swpdf = true;
+  d.p.QueueAnswer(MessageResult::kNo);  // "Desea abrirlo?"
+  retenimp(d.e, d.p);
+  QString text = reports_test::PdfText(QDir(d.e.zubica).filePath("RET-1-00000123.PDF"));
+  EXPECT_GE(reports_test::InOrder(text, {"FAC-0001", "FAC-0002", "FAC-0003"}).back(), 0)
+      << text.toStdString();
+  int visibles = 0;
+  for (bool ok = d.reten().GoTop(); ok; ok = d.reten().Skip(1)) ++visibles;
+  EXPECT_EQ(visibles, 4) << "no filter is left on the register";
+}
+
 TEST_F(VoucherTest, AnExistingFileKeptByTheUserIsNotWritten) {
   QString path = QDir(d.e.zubica).filePath("RET-1-00000123.PDF");
   QFile f(path);
