@@ -258,15 +258,16 @@ class Reader {
       }
       layout_->orientation = o == "portrait" ? QPageLayout::Portrait : QPageLayout::Landscape;
       if (s.attrs.contains("margins")) {
-        QStringList parts = s.attrs.value("margins").split(',');
+        const QStringList parts = s.attrs.value("margins").split(',');
         QList<double> m;
+        bool valid = parts.size() == 1 || parts.size() == 4;
         for (const QString& p : parts) {
           bool ok;
           double v = p.trimmed().toDouble(&ok);
-          if (!ok || v < 0 || v > 100) parts.clear();
+          if (!ok || v < 0 || v > 100) valid = false;
           m.append(v);
         }
-        if (parts.size() != 1 && parts.size() != 4) {
+        if (!valid) {
           Fail(s.line,
                QString("valor inválido \"%1\" para \"margins\"").arg(s.attrs.value("margins")));
         }

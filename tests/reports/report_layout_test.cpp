@@ -57,6 +57,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "/prog/reten2.layout, línea 1: valor inválido \"tabloide\" para \"size\""},
         BadLayout{"page margins=10,10\n",
                   "/prog/reten2.layout, línea 1: valor inválido \"10,10\" para \"margins\""},
+        BadLayout{"page margins=10,abc,10,10\n",
+                  "/prog/reten2.layout, línea 1: valor inválido \"10,abc,10,10\" para "
+                  "\"margins\""},
+        BadLayout{"page margins=200\n",
+                  "/prog/reten2.layout, línea 1: valor inválido \"200\" para \"margins\""},
         BadLayout{"[page_header]\ntext w=10 text=\"{mi_rif\"\n",
                   "/prog/reten2.layout, línea 2: texto \"{mi_rif\": falta cerrar \"{\""},
         BadLayout{"[page_header]\ntext w=10 text=\"{fecha:moneda}\"\n",
