@@ -635,10 +635,43 @@ void DbfFile::ReplaceFile(
 
 void DbfFile::Pack(const std::function<bool(uint32_t recno, const uint8_t* record)>& keep) {
   CheckWritable();
+  // The records are asked about once each, in order. Those before the first one to go stay as
+  // they are; when none goes and the file holds exactly its records, the file is left alone, so
+  // that a large register is read once instead of written again whole.
+  bool asked = false;
+  const uint32_t first_gone = FirstNotKept(keep, &asked);
+  if (first_gone == 0 && file_->Size() == RecordOffset(record_count_ + 1) + 1) {
+    Sync();
+    return;
+  }
   ReplaceFile(header_, record_length_,
               [&](const uint8_t* record, uint32_t recno, std::vector<uint8_t>* out) {
-                if (keep(recno, record)) out->insert(out->end(), record, record + record_length_);
+                bool kept = first_gone == 0 || recno < first_gone ||
+                            (recno > first_gone || !asked ? keep(recno, record) : false);
+                if (kept) out->insert(out->end(), record, record + record_length_);
               });
+}
+
+uint32_t DbfFile::FirstNotKept(
+    const std::function<bool(uint32_t recno, const uint8_t* record)>& keep, bool* asked) {
+  size_t per_run = std::max<size_t>(1, kCopyChunk / record_length_);
+  std::vector<uint8_t> run(per_run * record_length_);
+  for (uint32_t first = 1; first <= record_count_;) {
+    uint32_t count = static_cast<uint32_t>(std::min<uint64_t>(per_run, record_count_ - first + 1));
+    size_t bytes = static_cast<size_t>(count) * record_length_;
+    if (file_->Read(RecordOffset(first), run.data(), bytes) != bytes) return first;
+    for (uint32_t i = 0; i < count; ++i) {
+      const uint8_t* record = &run[static_cast<size_t>(i) * record_length_];
+      // A deleted record, or a mark of neither kind (which the copy refuses), is left to the copy.
+      if (record[0] != ' ') return first + i;
+      if (!keep(first + i, record)) {
+        *asked = true;
+        return first + i;
+      }
+    }
+    first += count;
+  }
+  return 0;
 }
 
 void DbfFile::Restructure(FileSystem& fs, const std::string& path,

@@ -110,6 +110,10 @@ class DbfFile {
   void ForgetReads() const { cached_count_ = 0; }
   // Builds a new file beside this one with `header` (count and date are filled in) and the
   // records that produce() writes, then renames it over this file and works on it.
+  // Number of the first record that a pack would not simply keep (its mark is not blank, or
+  // keep() refused it; *asked tells which), asking keep() up to it; 0 when every record stays.
+  uint32_t FirstNotKept(const std::function<bool(uint32_t recno, const uint8_t* record)>& keep,
+                        bool* asked);
   void ReplaceFile(std::vector<uint8_t> header, uint16_t record_length,
                    const std::function<void(const uint8_t* old_record, uint32_t recno,
                                             std::vector<uint8_t>* out)>& produce);

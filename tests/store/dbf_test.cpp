@@ -3,8 +3,10 @@
 #include "store/dbf.h"
 
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -449,6 +451,44 @@ TEST(DbfPackTest, KeepsChosenRecordsInOrderAndRenumbers) {
   dbf->Pack([](uint32_t, const uint8_t*) { return false; });
   EXPECT_EQ(dbf->record_count(), 0u);
   EXPECT_EQ(fs.Contents("t.dbf").size(), dbf->header_length() + 1u);
+}
+
+TEST(DbfPackTest, EachRecordIsAskedOnceAndAFileLosingNothingIsLeftAsItIs) {
+  struct Caso {
+    const char* nombre;
+    std::vector<uint32_t> quitados;  // records keep() refuses
+    const char* quedan;
+  };
+  const std::vector<Caso> casos = {
+      {"nothing removed", {}, "0001 0002 0003 0004 0005 "},
+      {"the first", {1}, "0002 0003 0004 0005 "},
+      {"one in the middle", {3}, "0001 0002 0004 0005 "},
+      {"the last", {5}, "0001 0002 0003 0004 "},
+  };
+  for (const Caso& c : casos) {
+    MemoryFileSystem fs;
+    auto dbf = DbfFile::Create(fs, "t.dbf", {F("N", 'C', 4), F("D", 'L', 1)}, {});
+    for (const char* n : {"0001", "0002", "0003", "0004", "0005"}) {
+      dbf->AppendRecord(Rec(*dbf, {n, "F"}).data());
+    }
+    const std::vector<uint8_t> before = fs.Contents("t.dbf");
+    std::vector<uint32_t> asked;
+    dbf->Pack([&](uint32_t recno, const uint8_t*) {
+      asked.push_back(recno);
+      return std::find(c.quitados.begin(), c.quitados.end(), recno) == c.quitados.end();
+    });
+    EXPECT_EQ(asked, (std::vector<uint32_t>{1, 2, 3, 4, 5})) << c.nombre;
+    std::string numbers;
+    for (const Bytes& r : All(*dbf)) numbers += std::string(r.begin() + 1, r.begin() + 5) + " ";
+    EXPECT_EQ(numbers, c.quedan) << c.nombre;
+    if (c.quitados.empty()) EXPECT_EQ(fs.Contents("t.dbf"), before) << c.nombre;
+  }
+  // A record marked deleted is never taken for one that stays.
+  MemoryFileSystem fs;
+  auto dbf = Numbered(fs, "t.dbf", 4);
+  dbf->Pack([](uint32_t, const uint8_t* r) { return r[0] != '*'; });
+  EXPECT_EQ(dbf->record_count(), 3u);
+  EXPECT_EQ(fs.Contents("t.dbf").size(), dbf->header_length() + 3u * dbf->record_length() + 1u);
 }
 
 TEST(DbfPackTest, TheLockIsHeldOnTheNewFile) {
