@@ -10,6 +10,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -134,7 +135,8 @@ ImpLib1::ImpLib1(Estado& e, Platform& p, QWidget* parent) : QDialog(parent), e_(
   connect(cal_hasta, &QPushButton::clicked, this, [this] { elige_fecha(hasta_); });
   connect(boton_carpeta_, &QPushButton::clicked, this, [this] {
     QString elegida =
-        p_.ChooseFolder(QStringLiteral("Seleccione Carpeta - Carpetas"), carpeta_->text()).trimmed();
+        p_.ChooseFolder(QStringLiteral("Seleccione Carpeta - Carpetas"), carpeta_->text())
+            .trimmed();
     if (!elegida.isEmpty() && !elegida.endsWith(QDir::separator()) &&
         !elegida.endsWith(QLatin1Char('/'))) {
       elegida += QDir::separator();
@@ -144,11 +146,26 @@ ImpLib1::ImpLib1(Estado& e, Platform& p, QWidget* parent) : QDialog(parent), e_(
   });
   connect(informe_, &QPushButton::clicked, this, &ImpLib1::genera_informe);
   connect(salir, &QPushButton::clicked, this, &QDialog::reject);
+  // Enter in a field moves on, as Tab does; no button is pressed by it (a typed date followed by
+  // Enter would otherwise open the calendar beside it).
+  for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
+  for (QLineEdit* f : {desde_, hasta_, carpeta_, nombre_}) f->installEventFilter(this);
   prepara_pantalla(this);
   refresca();
 }
 
 ImpLib1::~ImpLib1() = default;
+
+bool ImpLib1::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      focusNextChild();
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
 
 store::Date ImpLib1::fecha_de(QLineEdit* campo) const {
   return lee_fecha(e_, campo->text(), p_.Today()).value_or(store::Date());

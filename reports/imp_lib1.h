@@ -37,6 +37,7 @@ class ImpLib1 : public QDialog {
 
  protected:
   void done(int result) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   store::Date fecha_de(QLineEdit* campo) const;

@@ -1,12 +1,16 @@
 // The withholding voucher (retenimp) and the purchases book (imp_lib1) over a real register.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
+#include "calendar/calendario2.h"
 #include "reports/imp_lib1.h"
 #include "reports/libro_compras.h"
 #include "reports/retenimp.h"
@@ -193,6 +197,30 @@ TEST_F(BookTest, ScreenProposesTheMonthAndWritesThePdf) {
   s.genera_pdf()->setChecked(false);
   s.refresca();
   EXPECT_TRUE(s.aviso_existe()->isHidden());
+}
+
+TEST_F(BookTest, EnterInADateMovesOnAndRefreshesWithoutOpeningTheCalendar) {
+  ImpLib1 s(d.e, d.p);
+  s.show();
+  QApplication::setActiveWindow(&s);
+  s.hasta()->setFocus();
+  ASSERT_TRUE(s.hasta()->hasFocus());
+  int calendarios = 0;
+  QTimer::singleShot(0, [&] {
+    if (auto* c = qobject_cast<calendar::calendario2*>(QApplication::activeModalWidget())) {
+      ++calendarios;
+      c->reject();
+    }
+  });
+  s.hasta()->setText("01/04/2019");  // before "Desde el": nothing in the range
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QCoreApplication::sendEvent(s.hasta(), &enter);
+  QApplication::processEvents();
+  EXPECT_EQ(calendarios, 0);
+  EXPECT_FALSE(s.hasta()->hasFocus()) << "the focus went on to the next field";
+  EXPECT_FALSE(s.boton_informe()->isEnabled()) << "leaving the field refreshed the screen";
+  EXPECT_FALSE(s.aviso_vacio()->isHidden());
+  EXPECT_TRUE(d.p.messages().empty());
 }
 
 }  // namespace
