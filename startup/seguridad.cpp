@@ -42,6 +42,8 @@ seguridad::seguridad(Estado& e, Platform& p, QWidget* parent)
   clave_ = new QLineEdit(this);
   clave_->setObjectName(QStringLiteral("clave"));
   clave_->setEchoMode(QLineEdit::Password);
+  // An asterisk per character whatever the style would draw.
+  clave_->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
   clave_->setMaxLength(30);
   clave_->setFont(grande);
   clave_->setMinimumWidth(300);

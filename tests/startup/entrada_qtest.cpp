@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -125,6 +126,9 @@ class EntradaTest : public QObject {
     QVERIFY(!(s->windowFlags() & Qt::WindowCloseButtonHint));
     QVERIFY(s->isModal());
     QCOMPARE(Clave()->echoMode(), QLineEdit::Password);
+    // The mask is "*", not the style's own dot.
+    QCOMPARE(Clave()->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, Clave()),
+             int('*'));
     QCOMPARE(Clave()->maxLength(), 30);
     Teclea(QStringLiteral("abc1"));
     QCOMPARE(Clave()->text(), QStringLiteral("ABC1"));
