@@ -216,9 +216,10 @@ int crearindices(Estado& e) {
         true, [&](const uint8_t* rec) { return num_ret(rec, "99999999"); }, esquema::tags_reten());
     r.SetOrder("");
     // Every line, whatever its number, carries its recounted errors.
+    const ErroresLinea errores_de(r.table());
     for (uint32_t n = 1; n <= r.table().record_count(); ++n) {
       r.Goto(n);
-      int errores = cuenta_errores(r);
+      int errores = errores_de.cuenta(r.record().data());
       if (errores > 0) ++con_errores;
       if (r.GetInt("ERRORES") != errores) {
         r.ReplaceNumber("ERRORES", store::Decimal::FromInt(errores));
