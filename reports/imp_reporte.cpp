@@ -13,8 +13,14 @@ bool imp_pdf(Estado& e, Platform& p, reports::ReportSource& source, const QVaria
              const PdfMensajes& mensajes) {
   if (QFile::exists(e.xsalida)) {
     if (p.Message("El archivo ya existe, desea sobreescribirlo?", e.c_aviso1,
-                  MessageIcon::kQuestion, MessageButtons::kYesNo) == MessageResult::kYes) {
-      QFile::remove(e.xsalida);
+                  MessageIcon::kQuestion, MessageButtons::kYesNo) == MessageResult::kYes &&
+        !QFile::remove(e.xsalida)) {
+      // The user said Yes: a file that cannot be deleted (open in a viewer, a folder that allows
+      // no change) is no cancellation of his.
+      p.Message("NO SE PUDO REEMPLAZAR EL ARCHIVO " + e.xsalida +
+                    "\rEstá abierto en otro programa o la carpeta no permite cambios.",
+                e.c_aviso1, MessageIcon::kStop);
+      return false;
     }
   }
   if (QFile::exists(e.xsalida)) {
@@ -28,15 +34,20 @@ bool imp_pdf(Estado& e, Platform& p, reports::ReportSource& source, const QVaria
   if (QFile::exists(e.xsalida)) {
     if (p.Message("CREADO ARCHIVO PDF " + e.xsalida + "\rDesea abrirlo?", "CREACION EXITOSA!",
                   MessageIcon::kQuestion, MessageButtons::kYesNo) == MessageResult::kYes) {
-      p.OpenDocument(e.xsalida, false);
+      if (!p.OpenDocument(e.xsalida, false)) {
+        p.Message("NO SE PUDO ABRIR EL ARCHIVO " + e.xsalida +
+                      "\rEl archivo quedó creado: ábralo desde su carpeta.",
+                  e.c_aviso1, MessageIcon::kExclamation);
+      }
     } else if (mensajes.avisa_si_no_abre) {
       p.Message("Archivo creado en la Carpeta del Sistema\rcon el nombre de : " + e.xsalida,
                 e.c_aviso1, MessageIcon::kInformation);
     }
     return true;
   }
-  // A layout at fault is named with its line first, so that whoever edits it can mend it.
-  if (!report) p.Message(error, e.c_aviso1, MessageIcon::kStop);
+  // What went wrong is told first: a layout at fault with its line, so that whoever edits it can
+  // mend it, or the file that could not be made.
+  if (!error.isEmpty()) p.Message(error, e.c_aviso1, MessageIcon::kStop);
   p.Message(
       "ERROR AL CREAR AL ARCHIVO PDF!",
       mensajes.titulo_error.isEmpty() ? e.c_aviso1 + " Existe un problema" : mensajes.titulo_error,

@@ -35,8 +35,15 @@ bool WritePdf(const PreparedReport& report, const QString& path, QString* error)
     *error = QString("%1: el reporte no produjo ningún contenido").arg(report.layout().file);
     return false;
   }
-  if (QFileInfo(path).isDir()) {
-    *error = QString("No se puede crear %1: es una carpeta").arg(path);
+  const QFileInfo destino(path);
+  if (destino.isDir()) {
+    *error = QString("No se puede crear %1: es una carpeta").arg(QDir::toNativeSeparators(path));
+    return false;
+  }
+  if (!destino.absoluteDir().exists()) {
+    *error =
+        QString("No se puede crear %1: la carpeta %2 no existe")
+            .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(destino.absolutePath()));
     return false;
   }
   QSaveFile file(path);

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -101,6 +103,19 @@ TEST_F(ImpReporte, PdfOpenedOnYes) {
   EXPECT_EQ(Messages().size(), 1u);
 }
 
+TEST_F(ImpReporte, PdfThatNoProgramOpensIsToldAsMade) {
+  e_.swpdf = true;
+  p_.SetOpenSucceeds(false);
+  p_.QueueAnswer(MessageResult::kYes);
+  Run();
+  EXPECT_TRUE(QFile::exists(e_.xsalida));
+  auto m = Messages();
+  ASSERT_EQ(m.size(), 2u);
+  EXPECT_EQ(m[1].text, "NO SE PUDO ABRIR EL ARCHIVO " + e_.xsalida +
+                           "\rEl archivo quedó creado: ábralo desde su carpeta.");
+  EXPECT_EQ(m[1].title, "Aviso del Sistema");
+}
+
 TEST_F(ImpReporte, ExistingPdfKeptOnNo) {
   e_.swpdf = true;
   {
@@ -139,16 +154,34 @@ TEST_F(ImpReporte, ExistingPdfReplacedOnYes) {
   EXPECT_EQ(Messages().size(), 3u);
 }
 
-TEST_F(ImpReporte, WriterFailureLeavesNoFile) {
+TEST_F(ImpReporte, ExistingPdfThatCannotBeDeletedIsNotToldAsCancelled) {
+  e_.swpdf = true;
+  // A folder by the PDF's name: it exists and no file delete removes it.
+  ASSERT_TRUE(QDir().mkpath(e_.xsalida + "/dentro"));
+  p_.QueueAnswer(MessageResult::kYes);
+  Run();
+  auto m = Messages();
+  ASSERT_EQ(m.size(), 2u);
+  EXPECT_EQ(m[0].text, "El archivo ya existe, desea sobreescribirlo?");
+  EXPECT_EQ(m[1].text, "NO SE PUDO REEMPLAZAR EL ARCHIVO " + e_.xsalida +
+                           "\rEstá abierto en otro programa o la carpeta no permite cambios.");
+  EXPECT_EQ(m[1].icon, MessageIcon::kStop);
+  EXPECT_TRUE(QFileInfo(e_.xsalida + "/dentro").isDir());
+}
+
+TEST_F(ImpReporte, WriterFailureSaysWhyAndLeavesNoFile) {
   e_.swpdf = true;
   e_.xsalida = dir_.filePath("no-existe/RET-1-00000123.PDF");
   Run();
   EXPECT_FALSE(QFile::exists(e_.xsalida));
   auto m = Messages();
-  ASSERT_EQ(m.size(), 1u);
-  EXPECT_EQ(m[0].text, "ERROR AL CREAR AL ARCHIVO PDF!");
-  EXPECT_EQ(m[0].title, "Aviso del Sistema Existe un problema");
+  ASSERT_EQ(m.size(), 2u);
+  EXPECT_EQ(m[0].text, "No se puede crear " + e_.xsalida + ": la carpeta " +
+                           dir_.filePath("no-existe") + " no existe");
   EXPECT_EQ(m[0].icon, MessageIcon::kStop);
+  EXPECT_EQ(m[1].text, "ERROR AL CREAR AL ARCHIVO PDF!");
+  EXPECT_EQ(m[1].title, "Aviso del Sistema Existe un problema");
+  EXPECT_EQ(m[1].icon, MessageIcon::kStop);
 }
 
 TEST_F(ImpReporte, BrokenLayoutInTheProgramFolderIsNamedBeforeTheFailure) {

@@ -291,7 +291,8 @@ TEST_F(PdfContract, FolderThatDoesNotExistLeavesNoFile) {
   QString path = dir_.filePath("no/existe/RET-1-00000123.PDF");
   QString error;
   EXPECT_FALSE(WritePdf(*Voucher(), path, &error));
-  EXPECT_TRUE(error.startsWith("No se puede crear ")) << error.toStdString();
+  EXPECT_EQ(error, "No se puede crear " + path + ": la carpeta " + dir_.filePath("no/existe") +
+                       " no existe");
   EXPECT_FALSE(QFile::exists(path));
   EXPECT_FALSE(QDir(dir_.filePath("no")).exists());
 }
