@@ -248,11 +248,11 @@ std::unique_ptr<Table> Table::Open(FileSystem& fs, const std::string& path,
   bool interrupted = fs.Exists(table->MarkerPath());
   if (interrupted) {
     // Only a writable open can rebuild; a reader is told that the tags are not to be trusted.
-    rep->repairs.push_back(
-        table->path_ + (options.writable
-                            ? ": the last session did not close the table; its index is rebuilt"
-                            : ": the last session did not close the table; its index may not "
-                              "match the records until the table is opened for writing"));
+    rep->repairs.push_back(table->path_ +
+                           (options.writable
+                                ? ": the last session did not close the table; its index is rebuilt"
+                                : ": the last session did not close the table; its index may not "
+                                  "match the records until the table is opened for writing"));
   }
   // Exclusive writers hold the count and the index pages back; the marker covers them.
   if (options.writable && table->exclusive_) table->dbf_->DeferCount(true);

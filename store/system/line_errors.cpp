@@ -17,8 +17,19 @@ namespace {
 constexpr const char* kCampos[] = {"NUM_RET",  "LINEA",     "F_FACTURA", "C_FACTURA",
                                    "BASE",     "PORCEN",    "FECHA",     "N_FACTURA",
                                    "ALICUOTA", "PROVEEDOR", "NOMBRE"};
-enum { kNumRet, kLinea, kFFactura, kCFactura, kBase, kPorcen, kFecha, kNFactura, kAlicuota,
-       kProveedor, kNombre };
+enum {
+  kNumRet,
+  kLinea,
+  kFFactura,
+  kCFactura,
+  kBase,
+  kPorcen,
+  kFecha,
+  kNFactura,
+  kAlicuota,
+  kProveedor,
+  kNombre
+};
 
 std::string_view Bytes(const store::Field& f, const uint8_t* record) {
   return {reinterpret_cast<const char*>(record) + f.offset, f.length};

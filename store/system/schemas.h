@@ -25,7 +25,8 @@ std::vector<store::Field> sistema();
 std::vector<store::TagDefinition> tags_reten();
 // Tag of the register over every line that is not deleted, whatever its number, keyed by the
 // year-month of its withholding date: the browser lists its months from it. Data folders of
-// earlier installations lack it; datos adds it (tags_reten's last entry) when it opens the register.
+// earlier installations lack it; datos adds it (tags_reten's last entry) when it opens the
+// register.
 constexpr const char* kEtiquetaMeses = "meses";
 std::vector<store::TagDefinition> tags_impu();
 std::vector<store::TagDefinition> tags_provee();
