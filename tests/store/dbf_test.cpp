@@ -481,7 +481,9 @@ TEST(DbfPackTest, EachRecordIsAskedOnceAndAFileLosingNothingIsLeftAsItIs) {
     std::string numbers;
     for (const Bytes& r : All(*dbf)) numbers += std::string(r.begin() + 1, r.begin() + 5) + " ";
     EXPECT_EQ(numbers, c.quedan) << c.nombre;
-    if (c.quitados.empty()) EXPECT_EQ(fs.Contents("t.dbf"), before) << c.nombre;
+    if (c.quitados.empty()) {
+      EXPECT_EQ(fs.Contents("t.dbf"), before) << c.nombre;
+    }
   }
   // A record marked deleted is never taken for one that stays.
   MemoryFileSystem fs;
