@@ -108,8 +108,9 @@ bool crea_txt1::eventFilter(QObject* watched, QEvent* event) {
 
 void crea_txt1::LeeFecha(QLineEdit* campo, store::Date& fecha) {
   const auto leida = lee_fecha(estado_, campo->text(), platform_.Today());
-  // A text that is no day gives the field back the date it held.
-  if (leida) fecha = *leida;
+  // A text that is no day, or none, gives the field back the date it held: the range and the
+  // proposed name need both dates.
+  if (leida && !leida->empty()) fecha = *leida;
   campo->setText(Texto(fecha));
 }
 
@@ -126,9 +127,10 @@ void crea_txt1::Calendario(QLineEdit* campo, store::Date& fecha) {
 }
 
 void crea_txt1::Carpeta() {
-  QString carpeta =
-      platform_.ChooseFolder(QStringLiteral("Seleccione Carpeta"), ui_->carpeta->text().trimmed())
-          .trimmed();
+  QString carpeta = platform_
+                        .ChooseFolder(QStringLiteral("Seleccione Carpeta - Carpetas"),
+                                      ui_->carpeta->text().trimmed())
+                        .trimmed();
   // The picker gives a folder without its closing separator, and the name is joined to the folder
   // text directly.
   if (!carpeta.isEmpty() && !carpeta.endsWith(QLatin1Char('/')) &&
@@ -206,6 +208,7 @@ bool crea_txt1::genera() {
             QString::fromStdString(error.detail());
   }
   Restaura();
+  ui_->existe->setVisible(QFileInfo::exists(camino));
   if (!falla.isEmpty()) {
     platform_.Message(QStringLiteral("NO SE PUDO CREAR EL ARCHIVO TXT (") + camino +
                           QStringLiteral(")\r") + falla,

@@ -145,6 +145,12 @@ TEST_F(CreaTxt1, NameIsProposedAfterADateFieldAndKeptAsTypedOtherwise) {
   Sale(Campo(*w, "desde"));
   EXPECT_EQ(Campo(*w, "desde")->text(), "01/05/2019");
   EXPECT_EQ(Campo(*w, "nombre")->text(), "TXT-Retencion-001-20190615.TXT");
+
+  Campo(*w, "hasta")->setText("  /  /    ");  // emptied: so does a date taken away
+  Sale(Campo(*w, "hasta"));
+  EXPECT_EQ(Campo(*w, "hasta")->text(), "15/06/2019");
+  EXPECT_EQ(w->hasta(), D(2019, 6, 15));
+  EXPECT_EQ(Campo(*w, "nombre")->text(), "TXT-Retencion-001-20190615.TXT");
 }
 
 TEST_F(CreaTxt1, WarnsOfAnEmptyRangeAndOfAnExistingFile) {
@@ -234,6 +240,7 @@ TEST_F(CreaTxt1, WritesTheLinesReplacesAnOldFileAndShowsIt) {
       << mostrado.toStdString();
   EXPECT_EQ(QDir(carpeta).entryList(QDir::Files), QStringList{"mayo.txt"});
   EXPECT_TRUE(w->isVisible()) << "the screen stays open for another file";
+  EXPECT_TRUE(Visible(*w, "existe")) << "a second file of that name would replace this one";
 }
 
 TEST_F(CreaTxt1, AFileThatCannotBeCreatedIsToldNotReportedAsCreated) {
