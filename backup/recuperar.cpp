@@ -15,6 +15,7 @@
 #include "settings/ventana.h"
 #include "startup/estado.h"
 #include "store/system/company_files.h"
+#include "store/system/table_setup.h"
 
 namespace backup {
 
@@ -118,7 +119,7 @@ void recuperar::Iniciar() {
                   .arg(fallo->reemplazados)
                   .arg(archivos.size());
     aviso_fallo(p_, *fallo, consecuencia);
-    return Termina();
+    return Termina(fallo->reemplazados > 0);
   }
   progreso_->OcultaArchivo();
   resumen_ = backup::resumen(QStringLiteral("RECUPERADOS"), static_cast<int>(archivos.size()),
@@ -128,10 +129,10 @@ void recuperar::Iniciar() {
                               "VERIFICAR LOS ARCHIVOS RECUPERADOS"),
                kAviso, MessageIcon::kExclamation);
   });
-  Termina();
+  Termina(true);
 }
 
-void recuperar::Termina() {
+void recuperar::Termina(bool copiado) {
   const int empresas = empresas_en(e_.zudat);
   if (empresas > 0 && e_.jnum_emp > empresas) {
     p_.Message(QStringLiteral("LA EMPRESA %1 NO EXISTE EN LOS DATOS RECUPERADOS\r"
@@ -139,6 +140,13 @@ void recuperar::Termina() {
                    .arg(e_.jnum_emp),
                kAviso, MessageIcon::kInformation);
     e_.jnum_emp = 1;
+  }
+  if (copiado) {
+    // A backup of an earlier version brings the company and user tables in their older layouts
+    // (no phones or mail, a password column too narrow for the stored form); they are upgraded
+    // now rather than at the next start, before anything is stored into them.
+    la_empresa(e_);
+    ubica_archivo(e_, p_);
   }
   datos(e_, p_, e_.jnum_emp);
   accept();

@@ -26,7 +26,9 @@ class recuperar : public QDialog {
  private:
   void BuscarOrigen();
   void Iniciar();
-  void Termina();
+  // Reopens the current company (company 1 when the restored data have no such company); after a
+  // copy the global tables are first brought to the current layouts, as at a start.
+  void Termina(bool copiado = false);
 
   Estado& e_;
   Platform& p_;

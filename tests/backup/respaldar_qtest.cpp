@@ -23,7 +23,10 @@
 #include "startup/rutinas.h"
 #include "startup/salida.h"
 #include "store/system/company_files.h"
+#include "store/system/passwords.h"
+#include "store/system/schemas.h"
 #include "store/system/table_setup.h"
+#include "store/table.h"
 
 namespace {
 
@@ -281,6 +284,64 @@ class RespaldoTest : public QObject {
     QCOMPARE(e_->jnum_emp, 1);
     QCOMPARE(e_->archi_reten, QString("r0001"));
     QVERIFY(sesion(*e_).IsOpen("reten"));
+  }
+
+  // A backup made by an earlier version holds the company and user tables in their older
+  // layouts; the restore brings them to the current ones at once, as a start would, so that a
+  // password stored afterwards is not cut to the old width and the company data open.
+  void aBackupWithOlderTableLayoutsIsUpgradedAsItIsRestored() {
+    Respalda(Usb());
+    auto campo = [](const char* nombre, char tipo, int largo) {
+      store::Field f;
+      f.name = nombre;
+      f.type = tipo;
+      f.length = static_cast<uint8_t>(largo);
+      return f;
+    };
+    namespace ft = store::field_type;
+    QFile::remove(Dated() + "xcontrol.dbf");
+    QFile::remove(Dated() + "usuario.dbf");
+    {
+      auto x = store::Table::Create(store::DefaultFileSystem(),
+                                    (Dated() + "xcontrol.dbf").toStdString(),
+                                    esquema::xcontrol_antiguo());
+      store::WorkArea a(std::move(x), "viejo");
+      a.AppendBlank();
+      a.ReplaceString("NOMBRE", "EMPRESA DE ANTES");
+      auto u = store::Table::Create(
+          store::DefaultFileSystem(), (Dated() + "usuario.dbf").toStdString(),
+          {campo("CLAVE", ft::kChar, 10), campo("NOMBRE", ft::kChar, 30),
+           campo("BORRAR", ft::kLogical, 1), campo("MODIFICAR", ft::kLogical, 1)});
+      store::WorkArea b(std::move(u), "viejo_u");
+      b.AppendBlank();
+      b.ReplaceString("CLAVE", "ANTES");
+      b.ReplaceString("NOMBRE", "USUARIO DE ANTES");
+    }
+    p_->ClearRecords();
+
+    backup::recuperar w(*e_, *p_);
+    w.show();
+    p_->QueueFolder(Dated());
+    Pulsa(w, "buscar");
+    p_->QueueAnswer(MessageResult::kYes);
+    Pulsa(w, "iniciar");
+    QCOMPARE(Ultimo().text, QString("EL PROCESO FINALIZO CON EXITO, SE RECOMIENDA\r"
+                                    "VERIFICAR LOS ARCHIVOS RECUPERADOS"));
+    QCOMPARE(e_->mi_empresa, QString("EMPRESA DE ANTES"));
+    settings::DatosEmpresa d = settings::lee_empresa(*e_);
+    d.telefonos = "0212-5550000";
+    settings::guarda_empresa(*e_, d);
+    QCOMPARE(settings::lee_empresa(*e_).telefonos, QString("0212-5550000"));
+    cierra_todo(*e_);
+
+    store::WorkArea& u = Abrirtabla(*e_, "usuario");
+    QVERIFY(u.GoTop());
+    QCOMPARE(QString::fromStdString(u.GetString("NOMBRE")), QString("USUARIO DE ANTES"));
+    QCOMPARE(QString::fromStdString(u.GetString("CLAVE")), QString("ANTES"));
+    const QString guardada = hash_clave(normaliza_clave("nueva"));
+    u.ReplaceString("CLAVE", guardada.toStdString());
+    QCOMPARE(QString::fromStdString(u.GetString("CLAVE")), guardada);
+    cierra_todo(*e_);
   }
 
   void aBackupWhoseCompanyTableDoesNotOpenTouchesNothing() {
