@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTextEdit>
 #include <QWidget>
 
@@ -127,7 +128,11 @@ QChar tecla_de(const QString& caption) {
 }
 
 bool nombra_esc(const QString& caption) {
-  return sin_ampersand(caption).contains(QStringLiteral("esc"), Qt::CaseInsensitive);
+  // The key as a word of its own: "Descripción de Campos" does not name it.
+  static const QRegularExpression esc(
+      QStringLiteral("(?<![[:alnum:]])esc(?![[:alnum:]])"),
+      QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+  return esc.match(sin_ampersand(caption)).hasMatch();
 }
 
 void prepara_pantalla(QWidget* ventana) {

@@ -34,7 +34,8 @@ struct Pantalla {
     l->addWidget(campo);
     datos = Boton(QStringLiteral("A. Datos"));
     crear = Boton(QStringLiteral("B. CREAR"));
-    otro = Boton(QStringLiteral("Aceptar"));
+    // Before the Esc button, with "esc" inside a word of its caption.
+    otro = Boton(QStringLiteral("Descripción de Campos"));
     salir = Boton(QStringLiteral("(ESC)  = Regresa   "));
     for (QPushButton* b : {datos, crear, otro, salir}) l->addWidget(b);
     prepara_pantalla(&ventana);
@@ -77,6 +78,25 @@ class PantallaTest : public QObject {
     QFETCH(QString, tecla);
     const QChar t = tecla_de(caption);
     QCOMPARE(t.isNull() ? QString() : QString(t), tecla);
+  }
+
+  void captionsThatNameEsc_data() {
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("esc");
+    QTest::newRow("salir") << "(ESC) = Salir" << true;
+    QTest::newRow("regresa") << "(ESC)=Regresa" << true;
+    QTest::newRow("cancelar") << "Cancelar (Esc)" << true;
+    QTest::newRow("brackets") << "[Esc] Abandonar" << true;
+    QTest::newRow("after a dash") << "Salir - (ESC)" << true;
+    QTest::newRow("access key mark") << "(&Esc) = Salir" << true;
+    QTest::newRow("inside a word") << "Descripción de Campos" << false;
+    QTest::newRow("word beginning") << "Escribir" << false;
+    QTest::newRow("plain") << "Salir" << false;
+  }
+  void captionsThatNameEsc() {
+    QFETCH(QString, caption);
+    QFETCH(bool, esc);
+    QCOMPARE(nombra_esc(caption), esc);
   }
 
   void escAndAccessKeysClickTheirButtons() {
