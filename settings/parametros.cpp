@@ -58,7 +58,8 @@ parametros::parametros(Estado& e, Platform& p, QWidget* parent) : QDialog(parent
   carpeta_ = new QLineEdit(actual.carpeta, this);
   carpeta_->setObjectName("carpeta");
   carpeta_->setReadOnly(true);
-  carpeta_->setMaxLength(100);
+  // No width here: ruta.rtn holds the whole path, and a cut one would send the next start to a
+  // folder that is not the data folder.
   carpeta_->setAccessibleName(QStringLiteral("carpeta de datos"));
   auto* carpeta = boton(QStringLiteral("carpeta de datos"), this, "carpeta_datos");
   rejilla->addWidget(carpeta, 7, 0, Qt::AlignRight);

@@ -230,6 +230,25 @@ class EmpresasPantallasTest : public QObject {
     QCOMPARE(Ruta(), QString("/nueva/carpeta/"));
   }
 
+  // ruta.rtn has no width: a long data folder goes to it whole, shown or chosen.
+  void parametersKeepALongDataFolderWhole() {
+    const QString larga = dir_->filePath(QString(120, QChar('c'))) + "/";
+    e_->zudat = larga;
+    {
+      settings::parametros w(*e_, *p_);
+      w.show();
+      QCOMPARE(Hijo<QLineEdit>(w, "carpeta")->text(), larga);
+      Hijo<QPushButton>(w, "aceptar")->click();
+    }
+    QCOMPARE(Ruta(), larga);
+    settings::parametros w(*e_, *p_);
+    w.show();
+    p_->QueueFolder(larga + "otra");
+    Hijo<QPushButton>(w, "carpeta_datos")->click();
+    Hijo<QPushButton>(w, "original")->click();
+    QCOMPARE(Ruta(), larga + "otra/");
+  }
+
   void parametersOriginalIgnoresEditedPagesAndCancelChangesNothing() {
     {
       settings::parametros w(*e_, *p_);
