@@ -32,6 +32,9 @@ recuperar::recuperar(Estado& e, Platform& p, QWidget* parent) : QDialog(parent),
 
   origen_texto_ = new QLineEdit(this);
   origen_texto_->setObjectName("origen");
+  // The origin is the folder chosen with "Busca Origen"; a field open to typing would show one
+  // folder while the restore copies from another.
+  origen_texto_->setReadOnly(true);
   auto* destino = new QLineEdit(en_pantalla(e.zudat), this);
   destino->setObjectName("destino");
   destino->setReadOnly(true);

@@ -232,6 +232,8 @@ class RespaldoTest : public QObject {
     p_->QueueFolder(Usb());
     Pulsa(w, "buscar");
     QCOMPARE(w.findChild<QLineEdit*>("origen")->text(), (Usb() + "/").toUpper());
+    QTest::keyClicks(w.findChild<QLineEdit*>("origen"), "/otra");
+    QCOMPARE(w.findChild<QLineEdit*>("origen")->text(), (Usb() + "/").toUpper());
     Pulsa(w, "iniciar");
     QCOMPARE(Ultimo().text, QString("NO EXISTE UN RESPALDO EN LA CARPETA INDICADA\r"
                                     "SELECCIONE UNA CARPETA CON INFORMACION VALIDA"));
