@@ -101,6 +101,35 @@ QPixmap Dibujo(ImagenBanner imagen) {
   return pm;
 }
 
+// A number as its picture takes it: at most `enteros` digits before the decimal point and two
+// after it, thousands separators among the digits, and a minus sign first so that a negative value
+// reaches the field's check and is refused there. The point and separator are read as each key is
+// typed, since a report sets them anew. A longer number would not fit the picture, and the field
+// would show and store asterisks, or a number the table cannot hold.
+class Cifra : public QValidator {
+ public:
+  Cifra(const Estado& e, int enteros, QObject* parent)
+      : QValidator(parent), e_(e), enteros_(enteros) {}
+
+  State validate(QString& input, int&) const override {
+    QString t = input.trimmed();
+    if (t.startsWith(QLatin1Char('-'))) t.remove(0, 1);
+    t.remove(e_.entorno.separador);
+    const int punto = t.indexOf(e_.entorno.punto);
+    QString enteros = punto < 0 ? t : t.left(punto);
+    const QString decimales = punto < 0 ? QString() : t.mid(punto + 1);
+    for (const QString& parte : {enteros, decimales})
+      for (QChar c : parte)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return Invalid;
+    while (enteros.startsWith(QLatin1Char('0'))) enteros.remove(0, 1);
+    return enteros.size() <= enteros_ && decimales.size() <= 2 ? Acceptable : Invalid;
+  }
+
+ private:
+  const Estado& e_;
+  int enteros_;
+};
+
 bool EsFoco(QFocusEvent* f) {
   return f->reason() != Qt::ActiveWindowFocusReason && f->reason() != Qt::PopupFocusReason;
 }
@@ -321,14 +350,19 @@ void reten::Construye() {
         });
         break;
       case Tipo::kMonto:
+        c->edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        c->edit->setValidator(new Cifra(e_, 12, c->edit));  // 999,999,999,999.99
+        break;
       case Tipo::kTasa:
+        c->edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        c->edit->setValidator(new Cifra(e_, 2, c->edit));  // 99.99
+        break;
       case Tipo::kPorcen:
+        c->edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        c->edit->setValidator(new Cifra(e_, 3, c->edit));  // 999.99
+        break;
       case Tipo::kMuestra:
         c->edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        // Digits, the point and separators of the moment, and a minus sign so that a negative
-        // amount reaches its check and is refused there.
-        c->edit->setValidator(new QRegularExpressionValidator(
-            QRegularExpression(QStringLiteral("\\s*-?[\\d,.]{0,18}\\s*")), c->edit));
         break;
     }
     {

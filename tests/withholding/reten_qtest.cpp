@@ -263,6 +263,53 @@ class RetenTest : public QObject {
     QCOMPARE(Reten().GetNumber("BASE"), *Decimal::Parse("100.00"));
   }
 
+  // A number longer than its picture is not taken as it is typed, so the field never shows
+  // asterisks and the line stores what the field shows.
+  void typedNumbersStayWithinTheirPictures_data() {
+    QTest::addColumn<int>("campo");
+    QTest::addColumn<QString>("tabla");
+    QTest::addColumn<QString>("tecleado");
+    QTest::addColumn<QString>("mostrado");
+    const int base = static_cast<int>(CampoLinea::kBase);
+    QTest::newRow("base of 13 digits") << base << "BASE"
+                                       << "1234567890123"
+                                       << "123,456,789,012.00";
+    QTest::newRow("base with a third decimal") << base << "BASE"
+                                               << "1.005"
+                                               << "1.00";
+    QTest::newRow("base with leading zeros") << base << "BASE"
+                                             << "000000000000012"
+                                             << "12.00";
+    QTest::newRow("exempt amount with separators")
+        << static_cast<int>(CampoLinea::kSCredito) << "S_CREDITO"
+        << "1,234,567,890,123"
+        << "123,456,789,012.00";
+    QTest::newRow("rate of 3 digits") << static_cast<int>(CampoLinea::kAlicuota) << "ALICUOTA"
+                                      << "150"
+                                      << "15.00";
+    QTest::newRow("percentage of 4 digits") << static_cast<int>(CampoLinea::kPorcen) << "PORCEN"
+                                            << "1000"
+                                            << "100.00";
+  }
+  void typedNumbersStayWithinTheirPictures() {
+    QFETCH(int, campo);
+    QFETCH(QString, tabla);
+    QFETCH(QString, tecleado);
+    QFETCH(QString, mostrado);
+    AddLine("00000001", 1, Ymd(2019, 5, 2));
+    auto f = Form();
+    Click(*f, "modifica");
+    Type(*f, static_cast<CampoLinea>(campo), tecleado);
+    QCOMPARE(f->campo(static_cast<CampoLinea>(campo))->text(), mostrado);
+    f->campo(CampoLinea::kFecha)->setFocus();
+    QCoreApplication::processEvents();
+    Click(*f, "guarda");
+    QCOMPARE(e_->c, 0);
+    QString sin_comas = mostrado;
+    sin_comas.remove(QLatin1Char(','));
+    QCOMPARE(Reten().GetNumber(tabla.toStdString()), *Decimal::Parse(sin_comas.toStdString()));
+  }
+
   void refusedNegativeKeepsTheFocusAndBlocksSave() {
     AddLine("00000001", 1, Ymd(2019, 5, 2));
     auto f = Form();
