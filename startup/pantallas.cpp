@@ -1,5 +1,4 @@
-// The entry points of the screens the main menu and F1 open, and the notice for those that are not
-// part of the program yet.
+// The entry points of the screens the main menu opens.
 #include "startup/pantallas.h"
 
 #include "platform/platform.h"
@@ -7,11 +6,6 @@
 #include "settings/usuarios.h"
 #include "startup/estado.h"
 #include "withholding/reten.h"
-
-void aun_no_disponible(Estado& e, Platform& p) {
-  p.Message(QStringLiteral("Esta función aún no está disponible."), e.c_aviso1,
-            MessageIcon::kInformation);
-}
 
 void abre_reten(Estado& e, Platform& p, QWidget* parent) {
   reten formulario(e, p, parent);

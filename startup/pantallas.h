@@ -16,9 +16,6 @@ void abre_opciones(Estado& e, Platform& p, QWidget* parent);
 void abre_sel_empresa(Estado& e, Platform& p, QWidget* parent);
 // The users screen of the options screen's "D. Usuarios".
 void abre_usuarios(Estado& e, Platform& p, QWidget* parent);
-// The help viewer at the anchor (its top when empty), opened by F1. Until the help viewer is part
-// of the program this default opens nothing; the viewer's own definition takes its place.
+// The help viewer at the anchor (its top when empty), opened by F1; defined with the viewer, in
+// support/pantallas_soporte.cpp.
 void abre_ayuda(Estado& e, Platform& p, const QString& ancla, QWidget* parent);
-
-// What an entry point shows while its screen is not part of the program yet.
-void aun_no_disponible(Estado& e, Platform& p);
