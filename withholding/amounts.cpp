@@ -4,6 +4,7 @@
 #include "platform/platform.h"
 #include "startup/estado.h"
 #include "startup/rutinas.h"
+#include "store/error.h"
 #include "store/session.h"
 #include "store/system/company_files.h"
 #include "store/system/line_errors.h"
@@ -91,35 +92,48 @@ Linea guarda_linea(Estado& e, Platform& p, const Linea& pantalla) {
 
   auto texto = [&reten](const QString& t) { return reten.Text(t.toStdString()); };
   auto numero = [](Decimal d) { return Value::FromNumber(d); };
-  // One write: a value that does not fit leaves the line as it was.
-  reten.ReplaceMany({{"NUM_RET", texto(l.num_ret)},
-                     {"FECHA", Value::FromDate(l.fecha)},
-                     {"N_COMPRA", texto(l.n_compra)},
-                     {"LINEA", numero(Decimal::FromInt(l.linea))},
-                     {"F_FACTURA", Value::FromDate(l.f_factura)},
-                     {"N_FACTURA", texto(l.n_factura)},
-                     {"C_FACTURA", texto(l.c_factura)},
-                     {"N_NDEBITO", texto(l.n_ndebito)},
-                     {"N_NCREDITO", texto(l.n_ncredito)},
-                     {"N_AFECTADA", texto(l.n_afectada)},
-                     {"PROVEEDOR", texto(l.proveedor)},
-                     {"BASE", numero(l.base)},
-                     {"S_CREDITO", numero(l.s_credito)},
-                     {"ALICUOTA", numero(l.alicuota)},
-                     {"IVA", numero(l.iva)},
-                     {"PORCEN", numero(l.porcen)},
-                     {"RETENIDO", numero(l.retenido)},
-                     {"TOTAL", numero(l.total)},
-                     {"RIF", texto(l.rif)},
-                     {"NOMBRE", texto(l.nombre)}});
+  // A text the table cannot hold is refused here, before anything is written.
+  const std::vector<std::pair<std::string, Value>> valores = {
+      {"NUM_RET", texto(l.num_ret)},
+      {"FECHA", Value::FromDate(l.fecha)},
+      {"N_COMPRA", texto(l.n_compra)},
+      {"LINEA", numero(Decimal::FromInt(l.linea))},
+      {"F_FACTURA", Value::FromDate(l.f_factura)},
+      {"N_FACTURA", texto(l.n_factura)},
+      {"C_FACTURA", texto(l.c_factura)},
+      {"N_NDEBITO", texto(l.n_ndebito)},
+      {"N_NCREDITO", texto(l.n_ncredito)},
+      {"N_AFECTADA", texto(l.n_afectada)},
+      {"PROVEEDOR", texto(l.proveedor)},
+      {"BASE", numero(l.base)},
+      {"S_CREDITO", numero(l.s_credito)},
+      {"ALICUOTA", numero(l.alicuota)},
+      {"IVA", numero(l.iva)},
+      {"PORCEN", numero(l.porcen)},
+      {"RETENIDO", numero(l.retenido)},
+      {"TOTAL", numero(l.total)},
+      {"RIF", texto(l.rif)},
+      {"NOMBRE", texto(l.nombre)}};
+
+  // Each write is whole or nothing; the supplier's goes first and is put back when the line's
+  // fails, so that a number either table cannot hold leaves both as they were.
+  store::WorkArea* provee = nullptr;
+  Decimal porcentaje_anterior;
+  if (asiento.sube_proveedor) {
+    // busca_proveedor left provee on the supplier.
+    provee = &s.Get(e.alias_provee.toStdString());
+    porcentaje_anterior = provee->GetNumber("PORCENTAJE");
+    provee->ReplaceNumber("PORCENTAJE", l.porcen);
+  }
+  try {
+    reten.ReplaceMany(valores);
+  } catch (const store::StoreError&) {
+    if (provee) provee->ReplaceNumber("PORCENTAJE", porcentaje_anterior);
+    throw;
+  }
   l.errores = cuenta_errores(reten);
   reten.ReplaceNumber("ERRORES", Decimal::FromInt(l.errores));
 
-  if (asiento.sube_proveedor) {
-    // busca_proveedor left provee on the supplier.
-    store::WorkArea& provee = s.Get(e.alias_provee.toStdString());
-    provee.ReplaceNumber("PORCENTAJE", l.porcen);
-    centrartxt(p, QStringLiteral("Actualizando Porcentaje del proveedor..."), 1);
-  }
+  if (provee) centrartxt(p, QStringLiteral("Actualizando Porcentaje del proveedor..."), 1);
   return lee_linea(reten);
 }

@@ -49,6 +49,7 @@ Montos calcula_montos(const Linea& l, const std::optional<Proveedor>& proveedor)
 
 // "Guarda" on the current line of reten: stores the typed values of the screen (RIF in capitals,
 // nombre the supplier name shown), derives the amounts, settles the percentage (raising the
-// supplier's with its one-second notice), and stores RIF, name and the error count. A value the
-// table cannot hold is refused before anything is written. Returns the line as stored.
+// supplier's with its one-second notice), and stores RIF, name and the error count. A value that
+// the register or the supplier file cannot hold is refused (StoreError) and leaves both as they
+// were. Returns the line as stored.
 Linea guarda_linea(Estado& e, Platform& p, const Linea& pantalla);

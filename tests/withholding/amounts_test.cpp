@@ -246,6 +246,19 @@ TEST_F(SaveTest, AnAmountTheTableCannotHoldLeavesLineAndSupplierAsTheyWere) {
   EXPECT_EQ(SupplierPercentage("J-1"), 75);
   EXPECT_TRUE(p_.transients().empty());
 
+  // A raised percentage the supplier file cannot hold: neither the line nor the supplier changes.
+  typed.base = N("1000.00");
+  typed.porcen = N("999.99");
+  reten().Goto(recno);
+  EXPECT_THROW(guarda_linea(e_, p_, typed), store::StoreError);
+  reten().Goto(recno);
+  EXPECT_EQ(reten().GetString("NUM_RET"), "");
+  EXPECT_TRUE(reten().GetNumber("PORCEN").IsZero());
+  EXPECT_EQ(SupplierPercentage("J-1"), 75);
+  EXPECT_TRUE(p_.transients().empty());
+
+  reten().Goto(recno);
+  typed.porcen = Decimal::FromInt(100);
   typed.base = N("8888888888888.88");
   Linea s = guarda_linea(e_, p_, typed);
   EXPECT_EQ(reten().GetNumber("BASE").ToString(2), "8888888888888.88");
