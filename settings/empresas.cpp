@@ -28,12 +28,16 @@ void aviso_faltan_datos(Platform& p) {
 
 int agrega_empresa(Estado& e, const DatosEmpresa& d) {
   TablaAbierta x(e, QStringLiteral("xcontrol"), 0);
+  // Every value made before the record is appended: a text the table refuses must not leave a
+  // half-filled company behind, since companies are never deleted.
+  const std::vector<std::pair<std::string, store::Value>> valores = {
+      {"RIF", texto_campo(x.area(), "RIF", d.rif)},
+      {"NOMBRE", texto_campo(x.area(), "NOMBRE", d.nombre)},
+      {"DIRECCION", texto_campo(x.area(), "DIRECCION", d.direccion)},
+      {"ALICUOTA1", store::Value::FromNumber(store::Decimal::FromInt(12))},
+      {"PORCEN1", store::Value::FromNumber(store::Decimal::FromInt(75))}};
   const uint32_t n = x->AppendBlank();
-  guarda_texto(x.area(), "RIF", d.rif);
-  guarda_texto(x.area(), "NOMBRE", d.nombre);
-  guarda_texto(x.area(), "DIRECCION", d.direccion);
-  x->ReplaceNumber("ALICUOTA1", store::Decimal::FromInt(12));
-  x->ReplaceNumber("PORCEN1", store::Decimal::FromInt(75));
+  x->ReplaceMany(valores);
   return static_cast<int>(n);
 }
 
@@ -70,11 +74,12 @@ DatosEmpresa lee_empresa(Estado& e) {
 void guarda_empresa(Estado& e, const DatosEmpresa& d) {
   TablaAbierta x(e, QStringLiteral("xcontrol"), 1);
   if (!x->Goto(static_cast<uint32_t>(e.jnum_emp))) return;
-  guarda_texto(x.area(), "RIF", d.rif);
-  guarda_texto(x.area(), "NOMBRE", d.nombre);
-  guarda_texto(x.area(), "DIRECCION", d.direccion);
-  guarda_texto(x.area(), "TELEFONOS", d.telefonos);
-  guarda_texto(x.area(), "CORREO", d.correo);
+  // All fields in one write, so that a refused text leaves the record as it was.
+  x->ReplaceMany({{"RIF", texto_campo(x.area(), "RIF", d.rif)},
+                  {"NOMBRE", texto_campo(x.area(), "NOMBRE", d.nombre)},
+                  {"DIRECCION", texto_campo(x.area(), "DIRECCION", d.direccion)},
+                  {"TELEFONOS", texto_campo(x.area(), "TELEFONOS", d.telefonos)},
+                  {"CORREO", texto_campo(x.area(), "CORREO", d.correo)}});
   datos_empresa(e);
 }
 

@@ -79,13 +79,14 @@ bool cambiadatos(Estado& e, const QString& carpeta) {
   {
     TablaAbierta t(e, QStringLiteral("sistema"), 0);
     store::WorkArea& s = registro(t);
-    s.ReplaceLogical("NAVEGADOR", e.swnavegador);
-    s.ReplaceLogical("REFRESCA", e.swrefrescador);
-    guarda_texto(s, "WEBRIF", e.web_rif);
-    guarda_texto(s, "WEBTXT", e.web_txt);
-    s.ReplaceLogical("PREPDF", e.swpreguntapdf);
-    s.ReplaceLogical("SELEIMPRE", e.swseleimpre);
-    guarda_texto(s, "IMPRESORA", e.la_impresora);
+    // One write: a text the table refuses leaves the stored settings as they were.
+    s.ReplaceMany({{"NAVEGADOR", store::Value::FromLogical(e.swnavegador)},
+                   {"REFRESCA", store::Value::FromLogical(e.swrefrescador)},
+                   {"WEBRIF", texto_campo(s, "WEBRIF", e.web_rif)},
+                   {"WEBTXT", texto_campo(s, "WEBTXT", e.web_txt)},
+                   {"PREPDF", store::Value::FromLogical(e.swpreguntapdf)},
+                   {"SELEIMPRE", store::Value::FromLogical(e.swseleimpre)},
+                   {"IMPRESORA", texto_campo(s, "IMPRESORA", e.la_impresora)}});
   }
   if (carpeta.isEmpty()) return true;
   return escribe_ruta(e, carpeta);

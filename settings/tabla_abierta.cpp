@@ -24,10 +24,10 @@ TablaAbierta::~TablaAbierta() {
   }
 }
 
-void guarda_texto(store::WorkArea& area, const char* campo, const QString& texto) {
+store::Value texto_campo(const store::WorkArea& area, const char* campo, const QString& texto) {
   const int i = area.table().FieldIndex(campo);
   const int ancho = i >= 0 ? area.table().field(i).length : texto.size();
-  area.ReplaceString(campo, texto.left(ancho).toStdString());
+  return area.Text(texto.left(ancho).toStdString());
 }
 
 }  // namespace settings

@@ -30,7 +30,8 @@ class TablaAbierta {
   store::WorkArea* area_ = nullptr;
 };
 
-// Replaces a character field with the text cut to the field's width.
-void guarda_texto(store::WorkArea& area, const char* campo, const QString& texto);
+// The value of a character field for the text cut to the field's width; refused (thrown) here,
+// before anything is written, when the text holds a character the table cannot store.
+store::Value texto_campo(const store::WorkArea& area, const char* campo, const QString& texto);
 
 }  // namespace settings

@@ -183,14 +183,18 @@ void usuarios::nuevo_o_grabar() {
   }
   if (clave_en_blanco_rechazada()) return;
   store::WorkArea& t = tabla();
-  if (es_nuevo_) {
-    t.AppendBlank();
-    t.ReplaceLogical("BORRAR", false);
-    t.ReplaceLogical("MODIFICAR", false);
-  }
+  // The values are made before a new record is appended, and stored in one write: a name the
+  // table refuses leaves no user without a name behind, and a second Grabar no second user.
+  std::vector<std::pair<std::string, store::Value>> valores = {
+      {"NOMBRE", t.Text(nombre_->text().toStdString())}};
   const QString clave = normaliza_clave(clave_->text());
-  if (!clave.isEmpty()) t.ReplaceString("CLAVE", hash_clave(clave).toStdString());
-  t.ReplaceString("NOMBRE", nombre_->text().toStdString());
+  if (!clave.isEmpty()) valores.emplace_back("CLAVE", t.Text(hash_clave(clave).toStdString()));
+  if (es_nuevo_) {
+    valores.emplace_back("BORRAR", store::Value::FromLogical(false));
+    valores.emplace_back("MODIFICAR", store::Value::FromLogical(false));
+    t.AppendBlank();
+  }
+  t.ReplaceMany(valores);
   edita(false, false);
 }
 

@@ -304,9 +304,9 @@ class RespaldoTest : public QObject {
     QFile::remove(Dated() + "xcontrol.dbf");
     QFile::remove(Dated() + "usuario.dbf");
     {
-      auto x = store::Table::Create(store::DefaultFileSystem(),
-                                    (Dated() + "xcontrol.dbf").toStdString(),
-                                    esquema::xcontrol_antiguo());
+      auto x =
+          store::Table::Create(store::DefaultFileSystem(), (Dated() + "xcontrol.dbf").toStdString(),
+                               esquema::xcontrol_antiguo());
       store::WorkArea a(std::move(x), "viejo");
       a.AppendBlank();
       a.ReplaceString("NOMBRE", "EMPRESA DE ANTES");

@@ -93,6 +93,23 @@ TEST_F(EmpresasTest, TextsLongerThanTheirFieldsAreStoredCut) {
   EXPECT_EQ(settings::nombres_empresas(e_).back().second, nombre.left(80));
 }
 
+// A text the table cannot hold is refused before anything is written: no company without a name
+// is appended (companies are never deleted), and a company's record stays whole.
+TEST_F(EmpresasTest, ATextTheTableCannotHoldStoresNothing) {
+  const QString fuera = QString::fromUtf8("EMPRESA \u0150");  // not in code page 1252
+  EXPECT_ANY_THROW(settings::agrega_empresa(e_, {"J-12345678-9", fuera, "", {}, {}}));
+  EXPECT_EQ(settings::nombres_empresas(e_).size(), 1u);
+
+  ASSERT_TRUE(datos(e_, p_, 1));
+  const DatosEmpresa antes = settings::lee_empresa(e_);
+  EXPECT_ANY_THROW(settings::guarda_empresa(
+      e_, {"G-20000000-1", "NUEVO NOMBRE", "Av. Principal", "0212", fuera}));
+  const DatosEmpresa despues = settings::lee_empresa(e_);
+  EXPECT_EQ(despues.rif, antes.rif);
+  EXPECT_EQ(despues.nombre, antes.nombre);
+  EXPECT_EQ(despues.telefonos, antes.telefonos);
+}
+
 TEST_F(EmpresasTest, StoredDataReloadTheCompanyVariables) {
   ASSERT_TRUE(datos(e_, p_, 1));
   settings::guarda_empresa(

@@ -132,6 +132,16 @@ TEST_F(ParametrosTest, AnUnwritablePointerIsReportedAndTheSettingsAreStoredAnywa
   EXPECT_EQ(Guardado().web_rif, "http://guardada");
 }
 
+TEST_F(ParametrosTest, APrinterNameTheTableCannotHoldLeavesTheStoredSettingsAsTheyWere) {
+  Parametros p = settings::parametros_actuales(e_);
+  p.web_rif = "http://antes";
+  settings::acepta_parametros(e_, p);
+  p.web_rif = "http://despues";
+  p.impresora = QString::fromUtf8("Oficina \u0150");  // not in code page 1252
+  EXPECT_ANY_THROW(settings::acepta_parametros(e_, p));
+  EXPECT_EQ(Guardado().web_rif, "http://antes");
+}
+
 TEST(ConSeparador, OneTrailingSeparator) {
   EXPECT_EQ(settings::con_separador("/a/b"), "/a/b/");
   EXPECT_EQ(settings::con_separador("/a/b/"), "/a/b/");

@@ -119,6 +119,26 @@ class UsuariosTest : public QObject {
     QVERIFY(verifica_clave(QStringLiteral("PEDRO1"), t[3].first).coincide);
   }
 
+  // A name the table cannot hold is refused (through the error handler) before a record is
+  // appended; the screen stays in edit mode, and the corrected name then makes one user.
+  void aNameTheTableRefusesAppendsNoUser() {
+    usuarios u(*e_, *p_);
+    u.show();
+    Click(u, "nuevo");
+    QTest::keyClicks(Clave(u), QStringLiteral("pedro1"));
+    Nombre(u)->setText(QString::fromUtf8("PEDRO \u0150"));  // not in code page 1252
+    Click(u, "nuevo");
+    QVERIFY(u.sweditar);
+    Nombre(u)->setText(QStringLiteral("PEDRO"));
+    Click(u, "nuevo");
+    QVERIFY(!u.sweditar);
+    u.reject();
+    const auto t = Tabla();
+    QCOMPARE(t.size(), size_t(4));
+    QCOMPARE(t[3].second, QStringLiteral("PEDRO"));
+    QVERIFY(verifica_clave(QStringLiteral("PEDRO1"), t[3].first).coincide);
+  }
+
   void editingWithABlankPasswordKeepsItAndAnularDiscards() {
     const QString ana = Tabla()[1].first;
     usuarios u(*e_, *p_);
