@@ -84,6 +84,12 @@ void crear_empresa::Crear() {
   const QString nombre = nombre_->toPlainText();
   if (faltan_datos(rif_->text(), nombre)) {
     aviso_faltan_datos(p_);
+    // Back to the field that is missing, rather than to the button.
+    if (rif_sin_guiones(rif_->text()).isEmpty()) {
+      rif_->setFocus();
+    } else {
+      nombre_->setFocus();
+    }
     return;
   }
   creada_ = agrega_empresa(e_, {rif_->text(), nombre, direccion_->toPlainText(), {}, {}});

@@ -85,13 +85,20 @@ class EmpresasPantallasTest : public QObject {
              QString("CREAR EMPRESA"));
 
     Hijo<QPlainTextEdit>(w, "nombre")->setPlainText("NUEVA");
+    Hijo<QPushButton>(w, "crear")->setFocus();
     Hijo<QPushButton>(w, "crear")->click();
     QCOMPARE(Ultimo().text, QString("DEBE LLENAR CORRECTAMENTE TODA LA INFORMACION\r"
                                     "EN CASO DE DUDAS, CONSULTE CON SU ASESOR"));
     QCOMPARE(Ultimo().icon, MessageIcon::kStop);
     QVERIFY(w.isVisible());
+    QCOMPARE(QApplication::focusWidget(), rif);
 
     QTest::keyClicks(rif, "j123456789");
+    Hijo<QPlainTextEdit>(w, "nombre")->setPlainText("   ");
+    Hijo<QPushButton>(w, "crear")->setFocus();
+    Hijo<QPushButton>(w, "crear")->click();
+    QCOMPARE(QApplication::focusWidget(), Hijo<QPlainTextEdit>(w, "nombre"));
+    Hijo<QPlainTextEdit>(w, "nombre")->setPlainText("NUEVA");
     QCOMPARE(rif->text(), QString("J-12345678-9"));
     Hijo<QPlainTextEdit>(w, "direccion")->setPlainText("Calle 1");
     Hijo<QPushButton>(w, "crear")->click();
