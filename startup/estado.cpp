@@ -15,8 +15,18 @@ void ubica_carpetas(Estado& e, const QString& working_folder) {
   e.zubica = QDir::cleanPath(QDir(working_folder).absolutePath());
   QFile ruta(en_programa(e, QStringLiteral("ruta.rtn")));
   if (ruta.exists() && ruta.open(QIODevice::ReadOnly)) {
-    // Taken unchanged: the parameters screen writes it with its trailing separator.
-    e.zudat = QString::fromUtf8(ruta.readAll());
+    // The parameters screen writes the path with its trailing separator and no line end. A file
+    // written by hand may lack the one or carry the other; taken as it stands, the tables would
+    // be looked for beside the folder (".../datosxcontrol.dbf") and a new, empty set made there.
+    QString carpeta = QString::fromUtf8(ruta.readAll());
+    while (carpeta.endsWith(QLatin1Char('\n')) || carpeta.endsWith(QLatin1Char('\r'))) {
+      carpeta.chop(1);
+    }
+    if (!carpeta.isEmpty() && !carpeta.endsWith(QLatin1Char('/')) &&
+        !carpeta.endsWith(QLatin1Char('\\'))) {
+      carpeta += QLatin1Char('/');
+    }
+    e.zudat = carpeta;
   } else {
     e.zudat = en_programa(e, QStringLiteral("datos")) + QLatin1Char('/');
   }

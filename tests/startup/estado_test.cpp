@@ -88,6 +88,26 @@ TEST(Carpetas, RutaRtnIsTakenUnchanged) {
   EXPECT_EQ(e.zudat, QLatin1String("D:\\NORVEL\\DATOS\\"));
 }
 
+TEST(Carpetas, RutaRtnWrittenByHandStillNamesTheFolder) {
+  struct Caso {
+    const char* escrito;
+    const char* carpeta;
+  };
+  const Caso casos[] = {
+      {"/srv/datos", "/srv/datos/"},      // no separator at the end
+      {"/srv/datos/\n", "/srv/datos/"},  // the line end an editor adds
+      {"/srv/datos\r\n", "/srv/datos/"},
+      {"/srv/ datos /", "/srv/ datos /"},  // blanks belong to the name
+  };
+  for (const Caso& c : casos) {
+    QTemporaryDir dir;
+    Estado e;
+    Escribe(QDir(dir.path()).filePath("ruta.rtn"), c.escrito);
+    ubica_carpetas(e, dir.path());
+    EXPECT_EQ(e.zudat, QLatin1String(c.carpeta)) << c.escrito;
+  }
+}
+
 TEST(Instalacion, KeysOfNorvelIni) {
   QTemporaryDir dir;
   Escribe(QDir(dir.path()).filePath("norvel.ini"),
