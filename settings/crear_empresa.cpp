@@ -92,7 +92,7 @@ void crear_empresa::Crear() {
     }
     return;
   }
-  creada_ = agrega_empresa(e_, {rif_->text(), nombre, direccion_->toPlainText(), {}, {}});
+  creada_ = crea_empresa(e_, p_, {rif_->text(), nombre, direccion_->toPlainText(), {}, {}});
   confirmado(p_);
   accept();
 }

@@ -1,10 +1,14 @@
 // The company records of xcontrol: creation, listing, choice of the current one and its data.
 #include "settings/empresas.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QStringList>
 
 #include "platform/platform.h"
 #include "settings/tabla_abierta.h"
+#include "startup/errores.h"
 #include "startup/estado.h"
 #include "startup/salida.h"
 #include "store/decimal.h"
@@ -39,6 +43,56 @@ int agrega_empresa(Estado& e, const DatosEmpresa& d) {
   const uint32_t n = x->AppendBlank();
   x->ReplaceMany(valores);
   return static_cast<int>(n);
+}
+
+QString aparta_tablas_anteriores(Estado& e, Platform& p, int n) {
+  const QString numero = f_regempresa(n);
+  QStringList halladas;
+  for (const char* letra : {"r", "i", "p", "c", "f", "v"}) {
+    for (const char* extension : {".dbf", ".cdx", ".dbf.dirty"}) {
+      const QString nombre = QLatin1String(letra) + numero + QLatin1String(extension);
+      if (QFile::exists(e.zudat + nombre)) halladas << nombre;
+    }
+  }
+  if (halladas.isEmpty()) return QString();
+  const QString carpeta =
+      e.zudat + QStringLiteral("anteriores/empresa_%1_%2/")
+                    .arg(numero, p.Now().toString(QStringLiteral("yyyyMMdd_HHmmss")));
+  auto falla = [&](const QString& que) {
+    throw ErrorSistema(
+        QStringLiteral("NO SE PUDIERON APARTAR LAS TABLAS ANTERIORES DE LA EMPRESA ") + numero +
+        QStringLiteral(": ") + que);
+  };
+  if (!QDir().mkpath(carpeta)) falla(QStringLiteral("no se pudo crear la carpeta ") + carpeta);
+  QStringList movidas;
+  for (const QString& nombre : halladas) {
+    if (!QFile::rename(e.zudat + nombre, carpeta + nombre)) {
+      // The files stay together: those already moved go back before the creation is refused.
+      for (const QString& m : movidas) QFile::rename(carpeta + m, e.zudat + m);
+      QDir().rmpath(carpeta);
+      falla(QStringLiteral("no se pudo mover ") + e.zudat + nombre);
+    }
+    movidas << nombre;
+  }
+  return carpeta;
+}
+
+int crea_empresa(Estado& e, Platform& p, const DatosEmpresa& d) {
+  int siguiente = 1;
+  {
+    TablaAbierta x(e, QStringLiteral("xcontrol"), 0);
+    siguiente = static_cast<int>(x->table().record_count()) + 1;
+  }
+  const QString apartadas = aparta_tablas_anteriores(e, p, siguiente);
+  const int n = agrega_empresa(e, d);
+  if (!apartadas.isEmpty()) {
+    p.Message(QStringLiteral("EN LA CARPETA DE DATOS HABIA TABLAS CON EL NUMERO DE EMPRESA %1, DE "
+                             "UNA EMPRESA QUE YA NO ESTA EN LA LISTA.\rSE GUARDARON APARTE, SIN "
+                             "CAMBIOS, EN:\r%2\rLA NUEVA EMPRESA EMPIEZA CON SUS TABLAS VACIAS.")
+                  .arg(f_regempresa(n), QDir::toNativeSeparators(apartadas)),
+              e.c_aviso1, MessageIcon::kInformation);
+  }
+  return n;
 }
 
 std::vector<std::pair<int, QString>> nombres_empresas(Estado& e) {

@@ -28,6 +28,14 @@ void aviso_faltan_datos(Platform& p);
 // number. Texts longer than their fields are stored cut to the field. The company's own tables
 // are created the first time it is opened.
 int agrega_empresa(Estado& e, const DatosEmpresa& d);
+// Tables of company number n already in the data folder belong to no company (a restore of a
+// backup with fewer companies leaves them): they are moved, untouched, into
+// anteriores/empresa_NNNN_<date and time>/ of the data folder, whose path is returned (empty when
+// there were none). A file that cannot be moved puts the others back and throws.
+QString aparta_tablas_anteriores(Estado& e, Platform& p, int n);
+// Creation from the form: the new number's leftover tables set aside (and the user told where),
+// then agrega_empresa. Returns the new company's number.
+int crea_empresa(Estado& e, Platform& p, const DatosEmpresa& d);
 // Every company as (number, first 80 characters of its name), in record order.
 std::vector<std::pair<int, QString>> nombres_empresas(Estado& e);
 // Makes company n current: every table closed, then its tables (created where missing) opened.

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -47,6 +49,55 @@ TEST(RifSinGuiones, DashesAndBlanksAloneAreEmpty) {
   EXPECT_TRUE(settings::faltan_datos("--", "EMPRESA"));
   EXPECT_TRUE(settings::faltan_datos("J-12345678-9", "   "));
   EXPECT_FALSE(settings::faltan_datos("J-12345678-9", "EMPRESA"));
+}
+
+// Tables left by a company that is no longer in xcontrol (a restore of a backup with fewer
+// companies keeps them) must not become the new company's.
+TEST_F(EmpresasTest, ANewCompanyDoesNotTakeOverTablesLeftWithItsNumber) {
+  ASSERT_TRUE(settings::elige_empresa(e_, p_, 2));  // the tables of a company 2 ...
+  {
+    store::WorkArea& r = sesion(e_).Get("reten");
+    r.AppendBlank();
+    r.ReplaceString("NOMBRE", "DE LA EMPRESA ANTERIOR");
+  }
+  cierra_todo(e_);
+  QFile leftover(e_.zudat + "r0002.dbf");
+  ASSERT_TRUE(leftover.open(QIODevice::ReadOnly));
+  const QByteArray bytes = leftover.readAll();
+  leftover.close();
+  // ... which xcontrol does not list: the next company created is number 2.
+  p_.SetNow(QDateTime(QDate(2019, 5, 21), QTime(9, 30, 5)));
+  EXPECT_EQ(settings::crea_empresa(e_, p_, {"J-2", "NUEVA", "", {}, {}}), 2);
+  const QString aparte = e_.zudat + "anteriores/empresa_0002_20190521_093005/";
+  ASSERT_EQ(p_.messages().size(), 1u);
+  EXPECT_TRUE(p_.messages()[0].aviso.text.contains(QDir::toNativeSeparators(aparte)));
+  for (const char* letra : {"r", "i", "p", "c", "f", "v"}) {
+    EXPECT_FALSE(QFileInfo::exists(e_.zudat + letra + "0002.dbf")) << letra;
+    EXPECT_TRUE(QFileInfo::exists(aparte + letra + "0002.dbf")) << letra;
+    EXPECT_TRUE(QFileInfo::exists(aparte + letra + "0002.cdx")) << letra;
+  }
+  QFile kept(aparte + "r0002.dbf");
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), bytes) << "set aside untouched";
+  ASSERT_TRUE(settings::elige_empresa(e_, p_, 2));
+  EXPECT_EQ(sesion(e_).Get("reten").table().record_count(), 0u);
+  cierra_todo(e_);
+  // Nothing left over: nothing said, nothing set aside.
+  p_.ClearRecords();
+  EXPECT_EQ(settings::crea_empresa(e_, p_, {"J-3", "TERCERA", "", {}, {}}), 3);
+  EXPECT_TRUE(p_.messages().empty());
+  EXPECT_EQ(QDir(e_.zudat + "anteriores").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+}
+
+TEST_F(EmpresasTest, LeftoverTablesThatCannotBeSetAsideStopTheCreation) {
+  ASSERT_TRUE(settings::elige_empresa(e_, p_, 2));
+  cierra_todo(e_);
+  QFile estorbo(e_.zudat + "anteriores");  // a file where the folder must go
+  ASSERT_TRUE(estorbo.open(QIODevice::WriteOnly));
+  estorbo.close();
+  EXPECT_ANY_THROW(settings::crea_empresa(e_, p_, {"J-2", "NUEVA", "", {}, {}}));
+  EXPECT_EQ(settings::nombres_empresas(e_).size(), 1u) << "no company appended";
+  EXPECT_TRUE(QFileInfo::exists(e_.zudat + "r0002.dbf")) << "the tables stay where they were";
 }
 
 TEST_F(EmpresasTest, FourthCompanyGetsItsSixTablesEmptyAndIndexedWhenFirstChosen) {
