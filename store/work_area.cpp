@@ -284,6 +284,40 @@ bool WorkArea::Seek(std::string_view utf8_key) {
   return SeekKey(EncodeCharKey(bytes, static_cast<int>(width)));
 }
 
+bool WorkArea::SoftSeek(std::string_view utf8_key) {
+  if (order_ < 0) {
+    throw StoreError(ErrorKind::kInvalidArgument, table_->path(), "a seek needs an order");
+  }
+  if (table_->tag_key(order_).type() != ValueType::kChar ||
+      table_->tag_definition(order_).descending) {
+    throw StoreError(ErrorKind::kInvalidArgument, table_->path(),
+                     "a soft seek needs an ascending order with a character key, not " + order());
+  }
+  std::string bytes = FromUtf8(utf8_key, table_->codepage());
+  const size_t width = static_cast<size_t>(table_->tag_key(order_).KeyLength());
+  // A text longer than the key is after every key that equals its first width characters.
+  const bool longer = bytes.size() > width;
+  if (longer) bytes.resize(width);
+  scratch_.resize(table_->record_length());
+  CdxTag::Cursor& c = cursor_;
+  for (c = table_->tag(order_).Seek(bytes); c.Valid(); c.Next()) {
+    const bool same = c.key().substr(0, bytes.size()) == bytes;
+    if (longer && same) continue;
+    table_->ReadRecord(c.recno(), scratch_.data());
+    if (!Visible(scratch_.data())) continue;
+    buffer_.swap(scratch_);
+    recno_ = c.recno();
+    eof_ = bof_ = false;
+    Loaded();
+    found_ = same;
+    KeepCursor();
+    return true;
+  }
+  SetEof();
+  found_ = false;
+  return false;
+}
+
 bool WorkArea::Seek(Date key) {
   // Orders on DTOS(date) are character orders: the date is sought as its YYYYMMDD text.
   if (order_ >= 0 && table_->tag_key(order_).type() == ValueType::kChar) return Seek(key.Dtos());

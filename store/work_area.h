@@ -62,6 +62,11 @@ class WorkArea {
   bool Seek(Date key);
   bool Seek(const Decimal& key);
   bool Found() const { return found_; }
+  // The first visible record whose key, compared on the length of the given text, is at or after
+  // it, in an ascending character order (xBase's soft seek): "201905" finds the first record of
+  // May 2019 or, failing that, of a later month. Found() tells whether its key starts with the
+  // text. None → end of file.
+  bool SoftSeek(std::string_view utf8_key);
   // The first visible record, in record order, that meets the condition; none → end of file.
   bool Locate(std::string_view condition);
 

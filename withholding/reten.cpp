@@ -1173,10 +1173,16 @@ void reten::busca_fecha() {
   const uint32_t donde = r.Recno();
   e_.xf1 = fecha_trabajo_;
   bool hallada = false;
-  for (bool ok = r.GoTop(); ok; ok = r.Skip(1)) {
-    if (fecha_trabajo_.empty() || r.GetDate("FECHA") >= fecha_trabajo_) {
-      hallada = true;
-      break;
+  if (!fecha_trabajo_.empty() && r.order() == "NUMERO") {
+    // The order's key starts with DTOS(fecha): the first line on or after the date is one seek
+    // away, however long the register.
+    hallada = r.SoftSeek(fecha_trabajo_.Dtos());
+  } else {
+    for (bool ok = r.GoTop(); ok; ok = r.Skip(1)) {
+      if (fecha_trabajo_.empty() || r.GetDate("FECHA") >= fecha_trabajo_) {
+        hallada = true;
+        break;
+      }
     }
   }
   if (!hallada) {

@@ -330,6 +330,47 @@ TEST(WorkAreaTest, MovementHidesDeletedRecordsAndFollowsTheOrder) {
   EXPECT_EQ(area.Recno(), 1u);
 }
 
+TEST(WorkAreaTest, SoftSeekFindsTheFirstVisibleRecordAtOrAfterTheText) {
+  TempDir dir;
+  auto created = Table::Create(DefaultFileSystem(), dir.File("r.dbf"),
+                               {F("FECHA", field_type::kChar, 8), F("N", field_type::kChar, 2)});
+  created->CreateTag({"fecha", "fecha", "", false, false});
+  WorkArea area(std::move(created), "r");
+  for (const char* fecha : {"20190520", "20190301", "20190515", "20190703", "20190515"}) {
+    area.AppendBlank();
+    area.ReplaceString("FECHA", fecha);
+  }
+  area.Goto(2);  // 20190301
+  area.Delete();
+  area.SetOrder("fecha");
+  struct Caso {
+    const char* buscado;
+    uint32_t recno;  // 0: end of file
+    bool found;
+  };
+  const Caso casos[] = {
+      {"20190515", 3, true},   // the first of two equal keys
+      {"201905", 3, true},     // a prefix
+      {"20190516", 1, false},  // the next key after a gap
+      {"201903", 3, false},    // the only March record is deleted
+      {"", 3, true},           // the first record
+      {"20190703", 4, true},
+      {"2019070300", 0, false},  // longer than the key: after 20190703
+      {"2020", 0, false},
+  };
+  for (const Caso& c : casos) {
+    EXPECT_EQ(area.SoftSeek(c.buscado), c.recno != 0) << c.buscado;
+    EXPECT_EQ(area.Recno(), c.recno) << c.buscado;
+    EXPECT_EQ(area.Found(), c.found) << c.buscado;
+  }
+  // The walk goes on in the order from where the seek stopped.
+  ASSERT_TRUE(area.SoftSeek("20190516"));
+  ASSERT_TRUE(area.Skip(1));
+  EXPECT_EQ(area.GetString("FECHA"), "20190703");
+  area.SetOrder("");
+  EXPECT_THROW(area.SoftSeek("2019"), StoreError);
+}
+
 TEST(WorkAreaTest, TextIsConvertedAtTheEdgeAndRefusedWhenTheCodePageCannotHoldIt) {
   TempDir dir;
   WorkArea area(

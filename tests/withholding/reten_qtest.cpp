@@ -424,6 +424,13 @@ class RetenTest : public QObject {
     Click(*f, "busca_fecha");
     QCOMPARE(Texts().last(), QStringLiteral("FECHA NO ENCONTRADA"));
     QCOMPARE(Reten().Recno(), 1u);
+    // A date between two lines finds the first line after it.
+    f->campo_fecha_trabajo()->setText(QStringLiteral("02/05/2019"));
+    f->campo_fecha_trabajo()->setFocus();
+    f->boton("busca_fecha")->setFocus();
+    Click(*f, "busca_fecha");
+    QCOMPARE(Text(*f, CampoLinea::kNumRet), QStringLiteral("00000002"));
+    QCOMPARE(f->fecha_trabajo(), Ymd(2019, 5, 21));
   }
 
   void rifNotOnFileIsNamedAndStored() {
