@@ -78,10 +78,16 @@ void organiza::Iniciar() {
   cierra_todo(e_);
   empresa_->clear();
   panel_->show();
-  organiza_empresas(e_, p_, [this](const QString& linea) {
-    empresa_->setText(linea);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  });
+  try {
+    organiza_empresas(e_, p_, [this](const QString& linea) {
+      empresa_->setText(linea);
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
+  } catch (...) {
+    // The run is over: the panel no longer names a company at work while the error is shown.
+    panel_->hide();
+    throw;
+  }
   panel_->hide();
   usuarios_->setChecked(false);
   cerrados_->setChecked(false);

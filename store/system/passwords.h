@@ -3,6 +3,9 @@
 
 #include <QString>
 
+// Most characters of a user password (its width when it was kept in clear).
+constexpr int kLargoClave = 10;
+
 // How blanks around a typed password are removed before it is compared.
 enum class Recorte {
   kAmbos,    // user passwords and a newly set security password

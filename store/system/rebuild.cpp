@@ -99,9 +99,19 @@ void reconstruye_empresa(Estado& e) {
     for (size_t i = 0; i < lista.size(); ++i) {
       const Pieza& x = lista[i];
       std::string ruta = (nueva(x) + QStringLiteral(".dbf")).toStdString();
+      std::string copia = (tempo(x) + QStringLiteral(".dbf")).toStdString();
       borra(fs, nueva(x));
-      store::WorkArea t(store::Table::Create(fs, ruta, x.campos), "nueva");
-      t.AppendFrom(fs, (tempo(x) + QStringLiteral(".dbf")).toStdString());
+      // The records are appended byte for byte: the new table keeps the old one's code page, or
+      // every accented letter of a DOS table would read as another character.
+      uint8_t codepage = 0;
+      {
+        store::TableOpenOptions lee;
+        lee.writable = false;
+        lee.lock = store::LockMode::kShared;
+        codepage = store::Table::Open(fs, copia, lee, nullptr)->codepage();
+      }
+      store::WorkArea t(store::Table::Create(fs, ruta, x.campos, codepage), "nueva");
+      t.AppendFrom(fs, copia);
       t.table().Reorganize(false, nullptr, x.tags);
       if (t.table().record_count() != copiados[i] || !t.table().Check().empty()) {
         throw store::StoreError(store::ErrorKind::kCorrupt, ruta,
@@ -146,22 +156,47 @@ void reconstruye_empresa(Estado& e) {
   }
 }
 
+// When a run stops on an error, the company that was current is made current again (its tables
+// open when they can be) before the error goes on to the handler: the screens that follow would
+// otherwise work on the company that was at work, under the other one's name.
+void vuelve_a(Estado& e, Platform& p, int actual) {
+  try {
+    sesion(e).CloseAll();
+  } catch (const std::exception&) {
+  }
+  e.jnum_emp = actual;
+  la_empresa(e);
+  try {
+    datos(e, p, actual);
+  } catch (const std::exception&) {
+    try {
+      sesion(e).CloseAll();
+    } catch (const std::exception&) {
+    }
+  }
+}
+
 }  // namespace
 
 bool organiza_empresas(Estado& e, Platform& p,
                        const std::function<void(const QString& linea)>& progreso) {
   sesion(e).CloseAll();
   int actual = e.jnum_emp;
-  QStringList nombres = nombres_empresas(e);
-  for (int n = 1; n <= nombres.size(); ++n) {
-    QString nombre = nombres[n - 1];
-    while (nombre.endsWith(QLatin1Char(' '))) nombre.chop(1);
-    if (progreso) progreso(nombre);
-    e.jnum_emp = n;
-    la_empresa(e);
-    crea_est(e, p);
-    crearindices(e);
-    espera(p, 1);
+  try {
+    QStringList nombres = nombres_empresas(e);
+    for (int n = 1; n <= nombres.size(); ++n) {
+      QString nombre = nombres[n - 1];
+      while (nombre.endsWith(QLatin1Char(' '))) nombre.chop(1);
+      if (progreso) progreso(nombre);
+      e.jnum_emp = n;
+      la_empresa(e);
+      crea_est(e, p);
+      crearindices(e);
+      espera(p, 1);
+    }
+  } catch (...) {
+    vuelve_a(e, p, actual);
+    throw;
   }
   if (progreso) progreso(QStringLiteral("Proceso Finalizado exitosamente"));
   espera(p, 1);
@@ -181,27 +216,34 @@ bool reconstruir(Estado& e, Platform& p) {
     return false;
   }
   int actual = e.jnum_emp;
-  int empresas = static_cast<int>(nombres_empresas(e).size());
   bool bien = true;
-  for (int n = 1; n <= empresas && bien; ++n) {
-    datos(e, p, n);
-    centrartxt(p,
-               QStringLiteral("Empresa: ") + e.mi_empresa +
-                   QStringLiteral("\rRECONSTRUCCION en proceso..."),
-               1);
-    store::WorkArea& x = sesion(e).Get("xcontrol");
-    x.ReplaceMany({{"ALICUOTA1", store::Value::FromNumber(store::Decimal::FromInt(12))},
-                   {"PORCEN1", store::Value::FromNumber(store::Decimal::FromInt(75))}});
-    try {
-      reconstruye_empresa(e);
-    } catch (const std::exception& error) {
-      bien = false;
-      p.Message(QStringLiteral("No se pudo reconstruir la empresa ") + e.mi_empresa +
-                    QStringLiteral(":\r") + QString::fromStdString(error.what()) +
-                    QStringLiteral("\rSus archivos quedan como estaban; el proceso se detuvo."),
-                QStringLiteral("RECONSTRUCCION"), MessageIcon::kStop);
+  try {
+    int empresas = static_cast<int>(nombres_empresas(e).size());
+    for (int n = 1; n <= empresas && bien; ++n) {
+      datos(e, p, n);
+      centrartxt(p,
+                 QStringLiteral("Empresa: ") + e.mi_empresa +
+                     QStringLiteral("\rRECONSTRUCCION en proceso..."),
+                 1);
+      store::WorkArea& x = sesion(e).Get("xcontrol");
+      x.ReplaceMany({{"ALICUOTA1", store::Value::FromNumber(store::Decimal::FromInt(12))},
+                     {"PORCEN1", store::Value::FromNumber(store::Decimal::FromInt(75))}});
+      try {
+        reconstruye_empresa(e);
+      } catch (const std::exception& error) {
+        bien = false;
+        p.Message(QStringLiteral("No se pudo reconstruir la empresa ") + e.mi_empresa +
+                      QStringLiteral(":\r") + QString::fromStdString(error.what()) +
+                      QStringLiteral("\rSus archivos quedan como estaban; el proceso se detuvo."),
+                  QStringLiteral("RECONSTRUCCION"), MessageIcon::kStop);
+      }
+      // The second party table and the VAT rates are cleaned and indexed as crearindices does.
+      if (bien) crearindices_cliente_xivas(e);
+      sesion(e).CloseAll();
     }
-    sesion(e).CloseAll();
+  } catch (...) {
+    vuelve_a(e, p, actual);
+    throw;
   }
   if (bien) {
     p.Message(QStringLiteral("El Proceso finalizó con éxito"), QStringLiteral("RECONSTRUCCION"),

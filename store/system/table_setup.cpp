@@ -7,6 +7,7 @@
 #include <QSettings>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -14,6 +15,7 @@
 #include "startup/estado.h"
 #include "store/codepage.h"
 #include "store/dbf.h"
+#include "store/error.h"
 #include "store/system/company_files.h"
 #include "store/system/line_errors.h"
 #include "store/system/passwords.h"
@@ -79,12 +81,20 @@ std::optional<QString> clave_inicial(Estado& e, Platform& p) {
     settings.remove(QStringLiteral("instalacion/clave_inicial"));
     settings.sync();
     e.clave_inicial.clear();
-    if (!clave.isEmpty()) return clave.left(10);
+    // A longer one would be stored cut and then never match what the installer typed at login.
+    if (clave.size() > kLargoClave) {
+      p.Message(QStringLiteral("La clave inicial de norvel.ini tiene más de %1 caracteres y no "
+                               "se usa; escriba una clave de hasta %1 caracteres.")
+                    .arg(kLargoClave),
+                e.c_aviso1, MessageIcon::kExclamation);
+    } else if (!clave.isEmpty()) {
+      return clave;
+    }
   }
   for (;;) {
-    std::optional<QString> primera =
-        p.InputText(QStringLiteral("Clave inicial del usuario INICIAL (hasta 10 caracteres):"),
-                    QStringLiteral("INSTALACION DEL SISTEMA"), {}, true, 10);
+    std::optional<QString> primera = p.InputText(
+        QStringLiteral("Clave inicial del usuario INICIAL (hasta %1 caracteres):").arg(kLargoClave),
+        QStringLiteral("INSTALACION DEL SISTEMA"), {}, true, kLargoClave);
     if (!primera) return std::nullopt;
     QString clave = normaliza_clave(*primera);
     if (clave.isEmpty()) {
@@ -94,7 +104,7 @@ std::optional<QString> clave_inicial(Estado& e, Platform& p) {
     }
     std::optional<QString> segunda =
         p.InputText(QStringLiteral("Repita la clave inicial:"),
-                    QStringLiteral("INSTALACION DEL SISTEMA"), {}, true, 10);
+                    QStringLiteral("INSTALACION DEL SISTEMA"), {}, true, kLargoClave);
     if (!segunda) return std::nullopt;
     if (normaliza_clave(*segunda) == clave) return clave;
     p.Message(QStringLiteral("Las claves no coinciden, escribalas de nuevo."), e.c_aviso1,
@@ -194,26 +204,47 @@ bool crea_est(Estado& e, Platform&) {
 
 bool crearestructuras(Estado& e, Platform& p) { return crea_est(e, p); }
 
+namespace {
+
+// A test on the raw record: the field's text, trailing blanks aside, is valor. A table without
+// the field is refused naming its file.
+std::function<bool(const uint8_t*)> campo_es(const store::Table& t, const char* nombre,
+                                             std::string valor) {
+  const int i = t.FieldIndex(nombre);
+  if (i < 0) {
+    throw store::StoreError(store::ErrorKind::kNotFound, t.path(),
+                            std::string("the table has no field ") + nombre);
+  }
+  const store::Field f = t.field(i);
+  return [f, valor = std::move(valor)](const uint8_t* record) {
+    std::string_view v(reinterpret_cast<const char*>(record) + f.offset, f.length);
+    size_t fin = v.find_last_not_of(' ');
+    v = fin == std::string_view::npos ? std::string_view() : v.substr(0, fin + 1);
+    return v == valor;
+  };
+}
+
+// A party table (suppliers or the second one): records without RIF removed, packed, indexed.
+void limpia_partes(Estado& e, const QString& nombre, const QString& alias) {
+  store::WorkArea& t = Abrirtabla(e, nombre, {}, 0, alias);
+  t.table().Reorganize(true, campo_es(t.table(), "RIF", ""), esquema::tags_provee());
+}
+
+void indexa_xivas(Estado& e) {
+  store::WorkArea& x = Abrirtabla(e, QStringLiteral("xivas"));
+  x.table().Reorganize(false, nullptr, esquema::tags_xivas());
+}
+
+}  // namespace
+
 int crearindices(Estado& e) {
   store::Session& s = sesion(e);
   // The aliases must name this company's files, not whatever was open under them.
   s.CloseAll();
-  auto campo_es = [](const store::Table& t, const char* nombre) {
-    const store::Field& f = t.field(t.FieldIndex(nombre));
-    return [f](const uint8_t* record, std::string_view valor) {
-      std::string_view v(reinterpret_cast<const char*>(record) + f.offset, f.length);
-      size_t fin = v.find_last_not_of(' ');
-      v = fin == std::string_view::npos ? std::string_view() : v.substr(0, fin + 1);
-      return v == valor;
-    };
-  };
-
   int con_errores = 0;
   {
     store::WorkArea& r = Abrirtabla(e, e.archi_reten, {}, 0, e.alias_reten);
-    auto num_ret = campo_es(r.table(), "NUM_RET");
-    r.table().Reorganize(
-        true, [&](const uint8_t* rec) { return num_ret(rec, "99999999"); }, esquema::tags_reten());
+    r.table().Reorganize(true, campo_es(r.table(), "NUM_RET", "99999999"), esquema::tags_reten());
     r.SetOrder("");
     // Every line, whatever its number, carries its recounted errors.
     const ErroresLinea errores_de(r.table());
@@ -226,33 +257,29 @@ int crearindices(Estado& e) {
       }
     }
   }
-  for (auto [nombre, alias] :
-       {std::pair{e.archi_provee, e.alias_provee}, {e.archi_cliente, e.alias_cliente}}) {
-    store::WorkArea& t = Abrirtabla(e, nombre, {}, 0, alias);
-    auto rif = campo_es(t.table(), "RIF");
-    t.table().Reorganize(
-        true, [&](const uint8_t* rec) { return rif(rec, ""); }, esquema::tags_provee());
-  }
+  limpia_partes(e, e.archi_provee, e.alias_provee);
+  limpia_partes(e, e.archi_cliente, e.alias_cliente);
   {
     store::WorkArea& f = Abrirtabla(e, e.archi_fpago, {}, 0, e.alias_fpago);
     f.table().Reorganize(true, nullptr, esquema::tags_fpago());
   }
   {
     store::WorkArea& i = Abrirtabla(e, e.archi_impu, {}, 0, e.alias_impu);
-    auto num_ret = campo_es(i.table(), "NUM_RET");
-    i.table().Reorganize(
-        true, [&](const uint8_t* rec) { return num_ret(rec, "99999999"); }, esquema::tags_impu());
+    i.table().Reorganize(true, campo_es(i.table(), "NUM_RET", "99999999"), esquema::tags_impu());
   }
   {
     store::WorkArea& v = Abrirtabla(e, e.archi_venta, {}, 0, e.alias_venta);
-    auto fecha = campo_es(v.table(), "FECHA");
-    v.table().Reorganize(
-        true, [&](const uint8_t* rec) { return fecha(rec, ""); }, esquema::tags_venta());
+    v.table().Reorganize(true, campo_es(v.table(), "FECHA", ""), esquema::tags_venta());
   }
-  {
-    store::WorkArea& x = Abrirtabla(e, QStringLiteral("xivas"));
-    x.table().Reorganize(false, nullptr, esquema::tags_xivas());
-  }
+  indexa_xivas(e);
   s.CloseAll();
   return con_errores;
+}
+
+void crearindices_cliente_xivas(Estado& e) {
+  store::Session& s = sesion(e);
+  s.CloseAll();
+  limpia_partes(e, e.archi_cliente, e.alias_cliente);
+  indexa_xivas(e);
+  s.CloseAll();
 }

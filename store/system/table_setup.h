@@ -16,3 +16,6 @@ bool crearestructuras(Estado& e, Platform& p);
 // Cleans the current company's tables, builds every tag and recounts the format errors of every
 // withholding line. Returns how many lines carry at least one error.
 int crearindices(Estado& e);
+// The steps of crearindices for the second party table and for xivas alone: the rebuild makes the
+// company's other five tables itself and leaves these to be cleaned and indexed as usual.
+void crearindices_cliente_xivas(Estado& e);

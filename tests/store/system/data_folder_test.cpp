@@ -135,6 +135,25 @@ TEST_F(DataFolderTest, WithoutAnInstalledPasswordItIsAskedTwiceMasked) {
   EXPECT_TRUE(verifica_clave("clave1", QString::fromStdString(u.GetString("CLAVE"))).coincide);
 }
 
+TEST_F(DataFolderTest, AnInstalledPasswordLongerThanTheLoginTakesIsAskedForInstead) {
+  // Cut to ten characters it would never match the twelve the installer types at login.
+  WriteIni(QStringLiteral("doce_letras1"));
+  lee_instalacion(e_);
+  p_.QueueInput(QStringLiteral("corta"));
+  p_.QueueInput(QStringLiteral("corta"));
+  ASSERT_TRUE(ubica_archivo(e_, p_));
+  ASSERT_EQ(p_.messages().size(), 1u);
+  EXPECT_TRUE(p_.messages()[0].aviso.text.contains(QStringLiteral("más de 10 caracteres")))
+      << p_.messages()[0].aviso.text.toStdString();
+  EXPECT_EQ(p_.inputs().size(), 2u);
+  store::WorkArea u(Open("usuario"), "usuario");
+  const QString clave = QString::fromStdString(u.GetString("CLAVE"));
+  EXPECT_TRUE(verifica_clave(QStringLiteral("corta"), clave).coincide);
+  EXPECT_FALSE(verifica_clave(QStringLiteral("doce_letra"), clave).coincide);
+  EXPECT_FALSE(
+      QSettings(Ini(), QSettings::IniFormat).contains(QStringLiteral("instalacion/clave_inicial")));
+}
+
 TEST_F(DataFolderTest, CancellingTheInitialPasswordStopsTheStart) {
   WriteIni(QString());
   lee_instalacion(e_);
@@ -363,6 +382,30 @@ TEST_F(DataFolderTest, CrearindicesCleansRenumbersAndRecountsErrors) {
   std::vector<std::string> names;
   for (bool ok = pr.GoTop(); ok; ok = pr.Skip(1)) names.push_back(pr.GetString("NOMBRE"));
   EXPECT_EQ(names, (std::vector<std::string>{"PRIMERO", "OTRO"}));
+}
+
+TEST_F(DataFolderTest, CrearindicesRefusesAForeignPartyTableWithoutRifNamingIt) {
+  ASSERT_TRUE(ubica_archivo(e_, p_));
+  for (const char* ext : {".dbf", ".cdx"}) QFile::remove(e_.zudat + "c0001" + ext);
+  {
+    store::Field nombre;
+    nombre.name = "NOMBRE";
+    nombre.type = store::field_type::kChar;
+    nombre.length = 100;
+    store::WorkArea c(store::Table::Create(store::DefaultFileSystem(), Data("c0001.dbf"), {nombre}),
+                      "c");
+    c.AppendBlank();
+    c.ReplaceString("NOMBRE", "DE OTRO PROGRAMA");
+  }
+  try {
+    crearindices(e_);
+    FAIL() << "a party table without RIF was cleaned";
+  } catch (const store::StoreError& error) {
+    EXPECT_EQ(error.kind(), store::ErrorKind::kNotFound);
+    EXPECT_NE(std::string(error.what()).find("c0001.dbf"), std::string::npos) << error.what();
+  }
+  cierra_todo(e_);
+  EXPECT_EQ(Open("c0001")->record_count(), 1u) << "the foreign table is left as it was";
 }
 
 TEST(LineErrorsTest, EveryLetterHasItsCondition) {

@@ -7,11 +7,17 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "platform/scripted_platform.h"
 #include "startup/estado.h"
 #include "startup/salida.h"
+#include "store/codepage.h"
+#include "store/error.h"
 #include "store/system/company_files.h"
+#include "store/system/schemas.h"
 #include "store/system/table_setup.h"
 
 namespace {
@@ -96,6 +102,13 @@ TEST_F(RebuildTest, AnsweringNoChangesNothing) {
 }
 
 TEST_F(RebuildTest, RebuildKeepsTheVisibleRecordsAndResetsTheDefaults) {
+  // The second party table is not rebuilt but cleaned as crearindices cleans it.
+  store::WorkArea& c = sesion(e_).Get("cliente");
+  for (const char* rif : {"J9", "", "V8"}) {
+    c.AppendBlank();
+    c.ReplaceString("RIF", rif);
+  }
+  c.Delete();
   p_.QueueAnswer(MessageResult::kYes);
   ASSERT_TRUE(reconstruir(e_, p_));
   EXPECT_EQ(p_.messages().back().aviso.text, "El Proceso finalizó con éxito");
@@ -109,13 +122,67 @@ TEST_F(RebuildTest, RebuildKeepsTheVisibleRecordsAndResetsTheDefaults) {
     EXPECT_EQ(e_.mi_porcen, 75);
     EXPECT_EQ(Column("reten", "NUM_RET"), (std::vector<std::string>{"00000001", "00000002"}));
     EXPECT_EQ(Column("provee", "NOMBRE"), (std::vector<std::string>{"PRIMERO", "OTRO"}));
-    for (const char* alias : {"reten", "provee", "fpago", "impu", "venta"}) {
+    for (const char* alias : {"reten", "provee", "fpago", "impu", "venta", "cliente"}) {
       EXPECT_TRUE(sesion(e_).Get(alias).table().Check().empty()) << alias;
     }
   }
+  EXPECT_EQ(sesion(e_).Get("cliente").table().record_count(), 1u);
+  EXPECT_EQ(Column("cliente", "RIF"), (std::vector<std::string>{"J9"}));
   QStringList left =
       QDir(dir_.path()).entryList({"tempo*"}) + QDir(e_.zudat).entryList({"*_rec.*", "*_ant.*"});
   EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
+}
+
+TEST_F(RebuildTest, ARebuiltTableKeepsItsCodePage) {
+  // A supplier file written by a DOS program: its names are in code page 850.
+  cierra_todo(e_);
+  const std::string ruta = (e_.zudat + "p0001.dbf").toStdString();
+  for (const char* ext : {".dbf", ".cdx"}) QFile::remove(e_.zudat + "p0001" + ext);
+  {
+    store::WorkArea pr(store::Table::Create(store::DefaultFileSystem(), ruta, esquema::provee(),
+                                            store::codepage::kDos850),
+                       "p");
+    pr.AppendBlank();
+    pr.ReplaceMany({{"RIF", pr.Text("J1")}, {"NOMBRE", pr.Text("PEÑA & MÜLLER, C.A.")}});
+    pr.table().Reorganize(false, nullptr, esquema::tags_provee());
+  }
+  datos(e_, p_, 2);
+  p_.QueueAnswer(MessageResult::kYes);
+  ASSERT_TRUE(reconstruir(e_, p_));
+  datos(e_, p_, 1);
+  EXPECT_EQ(sesion(e_).Get("provee").table().codepage(), store::codepage::kDos850);
+  EXPECT_EQ(Column("provee", "NOMBRE"), (std::vector<std::string>{"PEÑA & MÜLLER, C.A."}));
+}
+
+// A table another program holds stops the run; the company that was current is current again,
+// not the one at work, before the error reaches the handler.
+TEST_F(RebuildTest, AnErrorHalfwayLeavesTheCompanyThatWasCurrent) {
+  const std::vector<std::pair<const char*, std::function<void()>>> runs = {
+      {"organiza", [&] { organiza_empresas(e_, p_, nullptr); }},
+      {"reconstruir",
+       [&] {
+         p_.QueueAnswer(MessageResult::kYes);
+         reconstruir(e_, p_);
+       }},
+  };
+  for (const auto& [nombre, run] : runs) {
+    datos(e_, p_, 2);
+    auto held =
+        store::Table::Open(store::DefaultFileSystem(), (e_.zudat + "r0001.dbf").toStdString(),
+                           store::TableOpenOptions{}, nullptr);
+    try {
+      run();
+      ADD_FAILURE() << nombre << " went through a table in use";
+    } catch (const store::StoreError& error) {
+      EXPECT_EQ(error.kind(), store::ErrorKind::kLocked) << nombre;
+    }
+    EXPECT_EQ(e_.jnum_emp, 2) << nombre;
+    EXPECT_EQ(e_.archi_reten, "r0002") << nombre;
+    EXPECT_EQ(e_.mi_empresa, "SEGUNDA") << nombre;
+    ASSERT_TRUE(sesion(e_).IsOpen("reten")) << nombre;
+    EXPECT_NE(sesion(e_).Get("reten").table().path().find("r0002.dbf"), std::string::npos)
+        << nombre;
+  }
 }
 
 TEST_F(RebuildTest, AFailedRebuildLeavesTheCompanyAsItWas) {
