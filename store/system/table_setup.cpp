@@ -16,6 +16,7 @@
 #include "store/codepage.h"
 #include "store/dbf.h"
 #include "store/error.h"
+#include "store/field_codec.h"
 #include "store/system/company_files.h"
 #include "store/system/line_errors.h"
 #include "store/system/passwords.h"
@@ -206,21 +207,32 @@ bool crearestructuras(Estado& e, Platform& p) { return crea_est(e, p); }
 
 namespace {
 
-// A test on the raw record: the field's text, trailing blanks aside, is valor. A table without
-// the field is refused naming its file.
-std::function<bool(const uint8_t*)> campo_es(const store::Table& t, const char* nombre,
-                                             std::string valor) {
+// A field the clean-up reads; a table without it is refused naming its file.
+store::Field campo(const store::Table& t, const char* nombre) {
   const int i = t.FieldIndex(nombre);
   if (i < 0) {
     throw store::StoreError(store::ErrorKind::kNotFound, t.path(),
                             std::string("the table has no field ") + nombre);
   }
-  const store::Field f = t.field(i);
-  return [f, valor = std::move(valor)](const uint8_t* record) {
+  return t.field(i);
+}
+
+// A test on the raw record: the field's text, trailing blanks aside, is valor.
+std::function<bool(const uint8_t*)> campo_es(const store::Table& t, const char* nombre,
+                                             std::string valor) {
+  return [f = campo(t, nombre), valor = std::move(valor)](const uint8_t* record) {
     std::string_view v(reinterpret_cast<const char*>(record) + f.offset, f.length);
     size_t fin = v.find_last_not_of(' ');
     v = fin == std::string_view::npos ? std::string_view() : v.substr(0, fin + 1);
     return v == valor;
+  };
+}
+
+// A test on the raw record: the date field is empty as the tags' EMPTY() sees it (blank, or a
+// value that is no date, such as the zeros some programs write).
+std::function<bool(const uint8_t*)> fecha_vacia(const store::Table& t, const char* nombre) {
+  return [f = campo(t, nombre)](const uint8_t* record) {
+    return store::DecodeDate(f, record).empty();
   };
 }
 
@@ -269,7 +281,7 @@ int crearindices(Estado& e) {
   }
   {
     store::WorkArea& v = Abrirtabla(e, e.archi_venta, {}, 0, e.alias_venta);
-    v.table().Reorganize(true, campo_es(v.table(), "FECHA", ""), esquema::tags_venta());
+    v.table().Reorganize(true, fecha_vacia(v.table(), "FECHA"), esquema::tags_venta());
   }
   indexa_xivas(e);
   s.CloseAll();

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <cstring>
 
 #include "platform/scripted_platform.h"
 #include "startup/estado.h"
@@ -359,6 +360,14 @@ TEST_F(DataFolderTest, CrearindicesCleansRenumbersAndRecountsErrors) {
       pr.AppendBlank();
       pr.ReplaceMany({{"RIF", pr.Text(rif)}, {"NOMBRE", pr.Text(nombre)}});
     }
+    // Sales without a date: blank, or the zeros some programs write for no date.
+    auto v = Open("v0001");
+    const store::Field& fecha = v->field(v->FieldIndex("FECHA"));
+    for (const char* bytes : {"20190502", "        ", "00000000"}) {
+      std::vector<uint8_t> rec = v->BlankRecord();
+      std::memcpy(rec.data() + fecha.offset, bytes, 8);
+      v->Append(rec.data());
+    }
   }
   EXPECT_EQ(crearindices(e_), 1);
   EXPECT_TRUE(sesion(e_).Aliases().empty());
@@ -382,6 +391,10 @@ TEST_F(DataFolderTest, CrearindicesCleansRenumbersAndRecountsErrors) {
   std::vector<std::string> names;
   for (bool ok = pr.GoTop(); ok; ok = pr.Skip(1)) names.push_back(pr.GetString("NOMBRE"));
   EXPECT_EQ(names, (std::vector<std::string>{"PRIMERO", "OTRO"}));
+
+  store::WorkArea v(Open("v0001"), "v");
+  ASSERT_EQ(v.table().record_count(), 1u);
+  EXPECT_EQ(v.GetDate("FECHA"), D(2019, 5, 2));
 }
 
 TEST_F(DataFolderTest, CrearindicesRefusesAForeignPartyTableWithoutRifNamingIt) {
