@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "startup/errores.h"
 #include "startup/estado.h"
 #include "startup/rutinas.h"
 #include "store/error.h"
@@ -233,7 +234,7 @@ bool reconstruir(Estado& e, Platform& p) {
       } catch (const std::exception& error) {
         bien = false;
         p.Message(QStringLiteral("No se pudo reconstruir la empresa ") + e.mi_empresa +
-                      QStringLiteral(":\r") + QString::fromStdString(error.what()) +
+                      QStringLiteral(":\r") + datos_error(error, QString()).mensaje +
                       QStringLiteral("\rSus archivos quedan como estaban; el proceso se detuvo."),
                   QStringLiteral("RECONSTRUCCION"), MessageIcon::kStop);
       }

@@ -191,8 +191,11 @@ TEST_F(RebuildTest, AFailedRebuildLeavesTheCompanyAsItWas) {
   p_.QueueAnswer(MessageResult::kYes);
   EXPECT_FALSE(reconstruir(e_, p_));
   const MessageSpec& told = p_.messages().back().aviso;
-  EXPECT_TRUE(told.text.startsWith("No se pudo reconstruir la empresa EMPRESA PRUEBA"))
+  EXPECT_TRUE(
+      told.text.startsWith("No se pudo reconstruir la empresa EMPRESA PRUEBA:\r"
+                           "No se pudo leer o escribir "))
       << told.text.toStdString();
+  EXPECT_TRUE(told.text.contains("tempo3.dbf")) << "the message names the file that failed";
   EXPECT_EQ(told.icon, MessageIcon::kStop);
   EXPECT_EQ(e_.jnum_emp, 2);
   datos(e_, p_, 1);
