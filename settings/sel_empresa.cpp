@@ -22,7 +22,10 @@ sel_empresa::sel_empresa(Estado& e, Platform& p, QWidget* parent) : QDialog(pare
   lista_ = new QListWidget(this);
   lista_->setObjectName("lista");
   lista_->setAccessibleName(QStringLiteral("Seleccione la empresa a trabajar"));
-  lista_->setMinimumSize(560, 260);
+  // The eighty characters of a name shown whole.
+  lista_->setMinimumSize(
+      std::max(560, lista_->fontMetrics().horizontalAdvance(QString(80, QLatin1Char('N'))) + 40),
+      260);
   lista_->installEventFilter(this);
   seleccionar_ = boton(QStringLiteral("SELECCIONAR"), this, "seleccionar");
   seleccionar_->setEnabled(false);

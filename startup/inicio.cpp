@@ -82,6 +82,8 @@ inicio::inicio(Estado& e, Platform& p, QWidget* parent)
 
   empresa_ = etiqueta(fondo, "empresa", e_.mi_empresa, 24, true);
   empresa_->setAlignment(Qt::AlignCenter);
+  // A long company name wraps instead of widening the menu past the screen.
+  empresa_->setWordWrap(true);
   empresa_->setStyleSheet(QStringLiteral(
       "color: white; background: rgba(0, 0, 0, 90); border-radius: 8px; padding: 10px;"));
   raiz->addWidget(empresa_);

@@ -84,6 +84,9 @@ buscar_provee::buscar_provee(Estado& e, Platform& p, QWidget* parent)
   tabla_->setColumnWidth(0, std::max(cabecera.horizontalAdvance("Seleccione el R.I.F.") + 24,
                                      tabla_->fontMetrics().horizontalAdvance("W99999999999") + 24));
   rif_->setMaximumWidth(rif_->fontMetrics().horizontalAdvance("W99999999999") + 24);
+  // Wide enough for a name of the full hundred capitals beside the RIF.
+  const int nombre = tabla_->fontMetrics().horizontalAdvance(QString(100, QLatin1Char('N'))) + 24;
+  resize(std::max(width(), tabla_->columnWidth(0) + nombre + 60), height());
 
   connect(buscar_, &QLineEdit::textChanged, this, &buscar_provee::Busca);
   connect(tabla_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,

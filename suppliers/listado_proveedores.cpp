@@ -2,6 +2,7 @@
 #include "suppliers/listado_proveedores.h"
 
 #include <QApplication>
+#include <QScreen>
 
 #include "platform/platform.h"
 #include "reports/report_output.h"
@@ -40,6 +41,8 @@ int listado_proveedores(Estado& e, Platform& p, store::WorkArea& provee, QWidget
   vista.setObjectName(QStringLiteral("repo_provee"));
   vista.setWindowTitle(reporte->Title());
   vista.setWindowModality(Qt::ApplicationModal);
+  // The whole screen also where the window manager does not maximize (or there is none).
+  if (const QScreen* pantalla = vista.screen()) vista.setGeometry(pantalla->availableGeometry());
   vista.setWindowState(Qt::WindowMaximized);
   vista.exec();
   if (!vista.error().isEmpty()) {

@@ -56,11 +56,11 @@ provee::provee(Estado& e, Platform& p, QWidget* parent)
   fuerza_mayusculas(rif_, QStringLiteral("([A-Z][0-9]{0,9})?"));
   for (QLineEdit* c : {nombre_, contacto_, telefonos_, direccion_}) fuerza_mayusculas(c);
   porcentaje_->setValidator(new QIntValidator(0, 999, porcentaje_));
-  // Widths that show a whole RIF and percentage, and most of a name or an address.
+  // Widths that show a whole RIF, percentage and name (its hundred capitals), and half an address.
   const QFontMetrics fm(rif_->font());
   rif_->setMaximumWidth(fm.horizontalAdvance(QStringLiteral("W999999999")) + 24);
   porcentaje_->setMaximumWidth(fm.horizontalAdvance(QStringLiteral("9999")) + 24);
-  nombre_->setMinimumWidth(fm.averageCharWidth() * 60);
+  nombre_->setMinimumWidth(fm.horizontalAdvance(QString(100, QLatin1Char('N'))) + 12);
 
   store::WorkArea& area = sesion(e_).Get("provee");
   if (!e_.swnuevopro && area.HasRecord()) {

@@ -75,7 +75,10 @@ informacion::informacion(Estado& e, Platform& p, QWidget* parent, const QString&
     campo->setObjectName(name);
     campo->setReadOnly(true);
     campo->setFocusPolicy(Qt::NoFocus);
-    campo->setMinimumWidth(420);
+    // Room for a company name of the full hundred capitals, shown from its start.
+    campo->setMinimumWidth(
+        std::max(420, campo->fontMetrics().horizontalAdvance(QString(100, QLatin1Char('N'))) + 12));
+    campo->setCursorPosition(0);
     auto* label = new QLabel(QString::fromUtf8(caption), this);
     label->setBuddy(campo);
     QFont lf = label->font();

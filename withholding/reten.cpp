@@ -255,6 +255,8 @@ void reten::Construye() {
   grande.setPointSize(grande.pointSize() + 6);
   grande.setBold(true);
   empresa_->setFont(grande);
+  // A name of the full hundred characters takes a second line rather than being cut.
+  empresa_->setWordWrap(true);
   archivo_ = new QLabel(marco);
   archivo_->setObjectName(QStringLiteral("archivo"));
   archivo_->setFrameShape(QFrame::Panel);
@@ -411,9 +413,10 @@ void reten::Construye() {
     c->edit->setReadOnly(true);
     c->edit->setEnabled(false);
     c->edit->setFocusPolicy(Qt::NoFocus);
-    Mide(c->edit, QString(30, QLatin1Char('W')), 0, true);
+    // Wide enough for the hundred capitals of the longest name.
+    Mide(c->edit, QString(100, QLatin1Char('N')), 8, true);
     rejilla->removeWidget(c->edit);
-    rejilla->addWidget(c->edit, fila - 1, 1, 1, 3, Qt::AlignLeft);
+    rejilla->addWidget(c->edit, fila - 1, 1, 1, 4, Qt::AlignLeft);
   }
   int fila_d = 0;
   for (const Def& d : derecha) agrega(d, fila_d++, 2);

@@ -112,6 +112,11 @@ class TablaFija : public QTableView {
     QTableView::resizeEvent(event);
     Geometria();
   }
+  // The row header takes its width only once rows are laid out; the fixed columns follow it.
+  void updateGeometries() override {
+    QTableView::updateGeometries();
+    if (fija_) Geometria();
+  }
   // Keeps the current cell out from under the fixed columns when moving sideways.
   QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
     QModelIndex current = QTableView::moveCursor(action, modifiers);
