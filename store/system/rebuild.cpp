@@ -72,6 +72,16 @@ void renombra(store::FileSystem& fs, const QString& de, const QString& a) {
   }
 }
 
+QString base_tabla(const Estado& e, const QString& archivo) {
+  return sin_extension(ruta_tabla(e, archivo));
+}
+QString base_nueva(const Estado& e, const QString& archivo) {
+  return base_tabla(e, archivo) + "_rec";
+}
+QString base_vieja(const Estado& e, const QString& archivo) {
+  return base_tabla(e, archivo) + "_ant";
+}
+
 // Rebuilds one company, whose tables datos() has just opened. Throws on any failure, after putting
 // everything back as it was.
 void reconstruye_empresa(Estado& e) {
@@ -81,8 +91,8 @@ void reconstruye_empresa(Estado& e) {
   std::vector<uint32_t> copiados;
   QDir programa(e.zubica);
   auto tempo = [&](const Pieza& x) { return programa.filePath(x.tempo); };
-  auto nueva = [&](const Pieza& x) { return sin_extension(ruta_tabla(e, x.archivo)) + "_rec"; };
-  auto vieja = [&](const Pieza& x) { return sin_extension(ruta_tabla(e, x.archivo)) + "_ant"; };
+  auto nueva = [&](const Pieza& x) { return base_nueva(e, x.archivo); };
+  auto vieja = [&](const Pieza& x) { return base_vieja(e, x.archivo); };
   auto limpia = [&] {
     for (const Pieza& x : lista) {
       borra_quieto(fs, tempo(x));
@@ -178,6 +188,23 @@ void vuelve_a(Estado& e, Platform& p, int actual) {
 }
 
 }  // namespace
+
+void completa_cambio_tablas(Estado& e) {
+  store::FileSystem& fs = sesion(e).fs();
+  for (const Pieza& x : piezas(e)) {
+    const QString actual = base_tabla(e, x.archivo);
+    const QString vieja = base_vieja(e, x.archivo);
+    if (!fs.Exists((vieja + ".dbf").toStdString())) continue;
+    if (!fs.Exists((actual + ".dbf").toStdString())) {
+      // Stopped while the old table moved aside: it goes back, as it was before the rebuild.
+      renombra(fs, vieja, actual);
+    } else if (!fs.Exists((actual + ".cdx").toStdString())) {
+      // Stopped after the new table moved in but before its index did.
+      const std::string indice = (base_nueva(e, x.archivo) + ".cdx").toStdString();
+      if (fs.Exists(indice)) fs.Rename(indice, (actual + ".cdx").toStdString());
+    }
+  }
+}
 
 bool organiza_empresas(Estado& e, Platform& p,
                        const std::function<void(const QString& linea)>& progreso) {

@@ -20,3 +20,8 @@ bool organiza_empresas(Estado& e, Platform& p,
 // is told, and the rebuild stops. Ends with the company that was current open again. False when
 // the user said No or a company could not be rebuilt.
 bool reconstruir(Estado& e, Platform& p);
+
+// A rebuild that the machine cut short in the middle of swapping a table of the current company
+// leaves it under the name it had aside (the old table, or the new one's index): it is put back in
+// place, so that the table is found instead of being created empty. crea_est runs it first.
+void completa_cambio_tablas(Estado& e);

@@ -20,6 +20,7 @@
 #include "store/system/company_files.h"
 #include "store/system/line_errors.h"
 #include "store/system/passwords.h"
+#include "store/system/rebuild.h"
 #include "store/system/schemas.h"
 
 namespace {
@@ -191,6 +192,7 @@ bool ubica_archivo(Estado& e, Platform& p) {
 }
 
 bool crea_est(Estado& e, Platform&) {
+  completa_cambio_tablas(e);
   bool creada = false;
   creada |= crea_si_falta(e, e.archi_reten, esquema::reten());
   creada |= crea_si_falta(e, e.archi_impu, esquema::reten());

@@ -185,6 +185,33 @@ TEST_F(RebuildTest, AnErrorHalfwayLeavesTheCompanyThatWasCurrent) {
   }
 }
 
+// The machine stopped in the middle of the swap of company 1's register: the next opening finds
+// the register where it was left instead of creating an empty one.
+TEST_F(RebuildTest, ASwapCutShortIsCompletedWhenTheCompanyOpens) {
+  const QString base = e_.zudat + "r0001";
+  struct Corte {
+    const char* donde;
+    std::vector<std::pair<QString, QString>> renombres;
+  };
+  const Corte cortes[] = {
+      {"old table moved aside, its index not yet", {{".dbf", "_ant.dbf"}}},
+      {"old table aside whole", {{".dbf", "_ant.dbf"}, {".cdx", "_ant.cdx"}}},
+      // The files of the register stand in for the new table, complete.
+      {"new table in, its index not yet", {{".cdx", "_rec.cdx"}}},
+  };
+  for (const Corte& c : cortes) {
+    cierra_todo(e_);
+    if (QString(c.donde).startsWith("new")) QFile::copy(base + ".dbf", base + "_ant.dbf");
+    for (const auto& [de, a] : c.renombres) ASSERT_TRUE(QFile::rename(base + de, base + a));
+    datos(e_, p_, 1);
+    EXPECT_EQ(Column("reten", "NUM_RET").size(), 4u) << c.donde;
+    EXPECT_EQ(sesion(e_).Get("reten").order(), "NUMERO") << c.donde;
+    EXPECT_TRUE(sesion(e_).Get("reten").table().Check().empty()) << c.donde;
+    cierra_todo(e_);
+    for (const char* resto : {"_ant.dbf", "_ant.cdx", "_rec.cdx"}) QFile::remove(base + resto);
+  }
+}
+
 TEST_F(RebuildTest, AFailedRebuildLeavesTheCompanyAsItWas) {
   // The copy of the payment dates cannot be made: a folder stands where it would go.
   ASSERT_TRUE(QDir(dir_.path()).mkdir("tempo3.dbf"));
