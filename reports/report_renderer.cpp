@@ -168,14 +168,36 @@ class Pass {
     return QRectF(x * sx_, y * sy_, w * sx_, h * sy_);
   }
 
-  // One line of text inside x..x+w, cut short with an ellipsis rather than run past the box.
+  // One line of text inside x..x+w, cut short with an ellipsis rather than run past the box. A
+  // number is never cut (a cut amount reads as another amount): it is narrowed to fit instead.
   void DrawLine(const QString& text, const QString& font, double x, double y, double w, double h,
                 Align align) {
     if (!painter_ || text.isEmpty() || w <= 0) return;
     QFontMetricsF fm = Metrics(font);
-    QString shown = fm.elidedText(text, Qt::ElideRight, w * sx_);
     painter_->setFont(Font(font));
-    painter_->drawText(Px(x, y, w, h), ToQt(align) | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    const int flags = ToQt(align) | Qt::AlignVCenter | Qt::TextSingleLine;
+    const QRectF box = Px(x, y, w, h);
+    const double needed = fm.horizontalAdvance(text);
+    if (needed > box.width() && IsNumber(text)) {
+      const double factor = box.width() / needed;
+      painter_->save();
+      painter_->translate(box.topLeft());
+      painter_->scale(factor, 1.0);
+      painter_->drawText(QRectF(0, 0, box.width() / factor, box.height()), flags, text);
+      painter_->restore();
+      return;
+    }
+    painter_->drawText(box, flags, fm.elidedText(text, Qt::ElideRight, box.width()));
+  }
+  static bool IsNumber(const QString& text) {
+    bool digit = false;
+    for (QChar c : text) {
+      if (c.isDigit())
+        digit = true;
+      else if (c != '.' && c != ',' && c != '-' && c != '+' && c != ' ')
+        return false;
+    }
+    return digit;
   }
 
   // Text in a box of w x h mm: one line, or as many wrapped lines as fit in h.

@@ -336,3 +336,50 @@ TEST_F(PdfContract, LayoutFailingWhilePaintingWritesNothing) {
 }
 
 }  // namespace
+
+// An amount wider than its column is drawn whole, narrowed to the column: cut short it would read
+// as another amount. A word is still cut.
+TEST(ReportCells, WideAmountIsNarrowedNotCut) {
+  QString layout_text =
+      "page size=a4 margins=10\n"
+      "[table]\n"
+      "column name=a title=A w=15 align=right value=a\n"
+      "column name=b title=B w=15 value=b\n"
+      "column name=c title=C w=30 value=c\n";
+  QString error;
+  std::optional<Layout> layout = ParseLayout(layout_text, "montos", &error);
+  ASSERT_TRUE(layout) << error.toStdString();
+  MemorySource source(
+      {{{"a", "999.999.999.999,99"}, {"b", "UNTEXTOMUYLARGOQUENOCABE"}, {"c", "FIN"}}});
+  std::optional<PreparedReport> report = PreparedReport::Prepare(*layout, source, {}, &error);
+  ASSERT_TRUE(report) << error.toStdString();
+  QTemporaryDir dir;
+  QString path = dir.filePath("montos.pdf");
+  ASSERT_TRUE(WritePdf(*report, path, &error)) << error.toStdString();
+
+  QProcess p;
+  p.start("pdftotext", {"-bbox", path, "-"});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  QString html = QString::fromUtf8(p.readAllStandardOutput());
+  const double mm = 72.0 / 25.4;
+  QRegularExpression word(
+      "<word xMin=\"([\\d.]+)\" yMin=\"[\\d.]+\" xMax=\"([\\d.]+)\"[^>]*>([^<]*)</word>");
+  bool saw_amount = false, saw_word = false;
+  for (auto it = word.globalMatch(html); it.hasNext();) {
+    auto m = it.next();
+    double x0 = m.captured(1).toDouble() / mm - 10, x1 = m.captured(2).toDouble() / mm - 10;
+    QString w = m.captured(3);
+    if (w.startsWith("999")) {
+      saw_amount = true;
+      EXPECT_EQ(w, "999.999.999.999,99");
+      EXPECT_GE(x0, 0.0);
+      EXPECT_LE(x1, 15.2);
+    } else if (w.startsWith("UNTEX")) {
+      saw_word = true;
+      EXPECT_NE(w, "UNTEXTOMUYLARGOQUENOCABE");
+      EXPECT_LE(x1, 30.2);
+    }
+  }
+  EXPECT_TRUE(saw_amount) << html.toStdString();
+  EXPECT_TRUE(saw_word) << html.toStdString();
+}
