@@ -3,6 +3,7 @@
 #include "store/system/table_setup.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <algorithm>
@@ -29,6 +30,20 @@ using store::Field;
 
 std::string ruta(const Estado& e, const QString& nombre) {
   return ruta_tabla(e, nombre).toStdString();
+}
+
+// Tables copied from a Windows installation often carry upper-case names (R0001.DBF, XCONTROL.CDX).
+// Every name here is lower case and Linux tells the cases apart, so such tables would not be
+// found and empty ones would be made beside them: they take the lower-case name, unless a file of
+// that name is already there (on a file system that ignores case that is the same file).
+void nombres_en_minusculas(const QString& carpeta, const QStringList& patrones) {
+  const QDir dir(carpeta);
+  const QStringList nombres = dir.entryList(patrones, QDir::Files);
+  for (const QString& nombre : nombres) {
+    const QString minusculas = nombre.toLower();
+    if (minusculas == nombre || dir.exists(minusculas)) continue;
+    QFile::rename(dir.filePath(nombre), dir.filePath(minusculas));
+  }
 }
 
 // Creates a table with its fields (and no tag) unless it exists; true when it was created.
@@ -136,6 +151,8 @@ void crea_sistema(Estado& e) {
 bool ubica_archivo(Estado& e, Platform& p) {
   store::Session& s = sesion(e);
   QDir().mkpath(e.zudat);
+  nombres_en_minusculas(e.zudat, {QStringLiteral("*.dbf"), QStringLiteral("*.cdx")});
+  nombres_en_minusculas(e.zubica, {QStringLiteral("sistema.dbf"), QStringLiteral("sistema.cdx")});
   crea_sistema(e);
 
   if (!crea_si_falta(e, QStringLiteral("xcontrol"), esquema::xcontrol())) {

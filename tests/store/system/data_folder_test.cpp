@@ -293,6 +293,36 @@ TEST_F(DataFolderTest, DatosOpensTheCompanyAndItsSettings) {
   EXPECT_NE(again.table().path().find("r0002.dbf"), std::string::npos);
 }
 
+TEST_F(DataFolderTest, TablesCopiedWithUpperCaseNamesAreFoundNotMadeAgain) {
+  ASSERT_TRUE(ubica_archivo(e_, p_));
+  ASSERT_TRUE(datos(e_, p_, 1));
+  {
+    store::WorkArea& r = sesion(e_).Get("reten");
+    r.AppendBlank();
+    r.ReplaceMany({{"NUM_RET", r.Text("00000001")}, {"NOMBRE", r.Text("COPIADA DE WINDOWS")}});
+  }
+  cierra_todo(e_);
+  // The folder as a copy from a Windows installation may name it.
+  QDir datos_dir(e_.zudat);
+  for (const QString& nombre : datos_dir.entryList(QDir::Files)) {
+    ASSERT_TRUE(datos_dir.rename(nombre, nombre.toUpper())) << nombre.toStdString();
+  }
+  QDir programa(e_.zubica);
+  ASSERT_TRUE(programa.rename("sistema.dbf", "SISTEMA.DBF"));
+  ASSERT_TRUE(ubica_archivo(e_, p_));
+  ASSERT_TRUE(datos(e_, p_, 1));
+  store::WorkArea& r = sesion(e_).Get("reten");
+  ASSERT_EQ(r.table().record_count(), 1u);
+  EXPECT_EQ(r.GetString("NOMBRE"), "COPIADA DE WINDOWS");
+  EXPECT_EQ(r.order(), "NUMERO") << "its index came along";
+  cierra_todo(e_);
+  for (const QString& nombre : datos_dir.entryList(QDir::Files)) {
+    EXPECT_EQ(nombre, nombre.toLower()) << "no upper-case file beside a new one";
+  }
+  EXPECT_TRUE(programa.exists("sistema.dbf"));
+  EXPECT_FALSE(programa.exists("SISTEMA.DBF"));
+}
+
 TEST_F(DataFolderTest, ARegisterOfAnEarlierInstallationGetsTheTagOfMonthsWhenOpened) {
   ASSERT_TRUE(ubica_archivo(e_, p_));
   {
