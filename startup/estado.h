@@ -4,6 +4,7 @@
 
 #include <QChar>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <functional>
 #include <memory>
@@ -155,6 +156,9 @@ struct Estado {
 
   // The open tables, by alias (see sesion()).
   std::shared_ptr<store::Session> tablas;
+  // Files of the tables that the last opens found not closed (a crash, a power cut) or without
+  // their index, and repaired; told to the user by avisa_reparadas, then emptied.
+  QStringList tablas_reparadas;
 
   // Closes every open table and file; filled by the table side, run by salida and
   // salida_sistema before the process ends.

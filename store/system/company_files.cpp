@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "startup/estado.h"
 #include "store/codepage.h"
+#include "store/dbf.h"
 #include "store/system/schemas.h"
 #include "store/system/table_setup.h"
 #include "withholding/vat_rate.h"
@@ -85,10 +86,34 @@ store::WorkArea& Abrirtabla(Estado& e, const QString& nombre, const QString& ord
                             const QString& alias) {
   QString a = alias.isEmpty() ? nombre : alias;
   store::Session& s = sesion(e);
+  const bool abierta = s.IsOpen(a.toStdString());
+  store::RepairReport reparaciones;
   store::WorkArea& area =
-      s.Open(ruta_tabla(e, nombre).toStdString(), a.toStdString(), modo == 0, nullptr);
+      s.Open(ruta_tabla(e, nombre).toStdString(), a.toStdString(), modo == 0, &reparaciones);
+  if (!abierta) {
+    bool reparada = !reparaciones.empty();
+    // The index is derived data: one the open found gone (only the .dbf was copied) is built
+    // again from the layout, rather than leaving the table without the orders every screen uses.
+    const std::vector<store::TagDefinition> etiquetas = esquema::tags_de(nombre);
+    store::Table& t = area.table();
+    if (reparada && t.writable() && t.Tags().empty() && !etiquetas.empty()) {
+      t.Reorganize(false, nullptr, etiquetas);
+    }
+    const QString archivo = QFileInfo(ruta_tabla(e, nombre)).fileName();
+    if (reparada && !e.tablas_reparadas.contains(archivo)) e.tablas_reparadas << archivo;
+  }
   if (!orden.isEmpty()) area.SetOrder(orden.toStdString());
   return area;
+}
+
+void avisa_reparadas(Estado& e, Platform& p) {
+  if (e.tablas_reparadas.isEmpty()) return;
+  const QString lista = e.tablas_reparadas.join(QStringLiteral(", "));
+  e.tablas_reparadas.clear();
+  p.Message(QStringLiteral("ESTAS TABLAS NO SE HABIAN CERRADO BIEN (POR EJEMPLO, POR UN CORTE DE "
+                           "LUZ) O LES FALTABA SU INDICE, Y FUERON REPARADAS AL ABRIRLAS:\r") +
+                lista + QStringLiteral("\rCONVIENE REVISAR LOS ULTIMOS DATOS QUE SE INGRESARON."),
+            e.c_aviso1, MessageIcon::kInformation);
 }
 
 QString texto(const store::WorkArea& area, const char* campo) {
@@ -125,6 +150,7 @@ bool datos(Estado& e, Platform& p, const QVariant& n) {
   Abrirtabla(e, e.archi_venta, QStringLiteral("venta1"), 0, e.alias_venta);
   ver_parametros(e, p);
   sesion(e).Select(e.alias_reten.toStdString());
+  avisa_reparadas(e, p);
   return true;
 }
 

@@ -22,9 +22,13 @@ QString ruta_tabla(const Estado& e, const QString& nombre);
 bool existe_tabla(const Estado& e, const QString& nombre);
 // Opens the table under the alias (the name when no alias is given), exclusively when modo is 0,
 // unless a table is open under that alias already, which is then used whatever file it is. The
-// alias becomes the current table; a non-empty orden becomes its order.
+// alias becomes the current table; a non-empty orden becomes its order. A table the open had to
+// repair, or whose index was gone and is built again from its layout, is noted in
+// tablas_reparadas.
 store::WorkArea& Abrirtabla(Estado& e, const QString& nombre, const QString& orden = {},
                             int modo = 0, const QString& alias = {});
+// Tells the user which tables were repaired since the last notice (datos runs it).
+void avisa_reparadas(Estado& e, Platform& p);
 // Copies the current record of xcontrol into the company variables.
 bool datos_empresa(Estado& e);
 // Makes company n current and opens its tables with xcontrol, xivas and sistema.

@@ -1,6 +1,8 @@
 // Field lists and index tags of every table of the data folder and of sistema.
 #include "store/system/schemas.h"
 
+#include <QRegularExpression>
+
 namespace esquema {
 
 namespace {
@@ -113,6 +115,27 @@ std::vector<store::TagDefinition> tags_venta() {
 
 std::vector<store::TagDefinition> tags_xivas() {
   return {{"fiva", "DTOS(fecha)", "!EMPTY(fecha)", true, true}};
+}
+
+std::vector<store::TagDefinition> tags_de(const QString& nombre) {
+  const QString n = nombre.toLower();
+  if (n == QLatin1String("xivas")) return tags_xivas();
+  static const QRegularExpression kDeEmpresa(QStringLiteral("^([ripcfv])[0-9]{4}$"));
+  const QRegularExpressionMatch m = kDeEmpresa.match(n);
+  if (!m.hasMatch()) return {};
+  switch (m.captured(1).at(0).toLatin1()) {
+    case 'r':
+      return tags_reten();
+    case 'i':
+      return tags_impu();
+    case 'p':
+    case 'c':
+      return tags_provee();
+    case 'f':
+      return tags_fpago();
+    default:
+      return tags_venta();
+  }
 }
 
 }  // namespace esquema

@@ -1,6 +1,8 @@
 // The layouts of the system's tables: fields in their order and the tags of each index.
 #pragma once
 
+#include <QString>
+
 #include <string>
 #include <vector>
 
@@ -33,6 +35,8 @@ std::vector<store::TagDefinition> tags_provee();
 std::vector<store::TagDefinition> tags_fpago();
 std::vector<store::TagDefinition> tags_venta();
 std::vector<store::TagDefinition> tags_xivas();
+// The tags of a table of the data folder by its name ("r0001", "xivas"); none for the others.
+std::vector<store::TagDefinition> tags_de(const QString& nombre);
 
 // Width of usuario's CLAVE once it holds the stored (hashed) form of a password.
 constexpr int kAnchoClave = 128;

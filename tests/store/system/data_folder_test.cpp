@@ -323,6 +323,39 @@ TEST_F(DataFolderTest, TablesCopiedWithUpperCaseNamesAreFoundNotMadeAgain) {
   EXPECT_FALSE(programa.exists("SISTEMA.DBF"));
 }
 
+TEST_F(DataFolderTest, TablesRepairedWhenOpenedAreToldAndALostIndexIsBuiltAgain) {
+  ASSERT_TRUE(ubica_archivo(e_, p_));
+  ASSERT_TRUE(datos(e_, p_, 1));
+  EXPECT_TRUE(p_.messages().empty()) << "nothing to tell after a clean close";
+  {
+    store::WorkArea& r = sesion(e_).Get("reten");
+    r.AppendBlank();
+    r.ReplaceMany({{"NUM_RET", r.Text("00000001")},
+                   {"FECHA", Value::FromDate(D(2019, 5, 2))},
+                   {"LINEA", Value::FromNumber(Decimal::FromInt(1))}});
+  }
+  cierra_todo(e_);
+  // Only the .dbf of the register copied; the suppliers left open by a power cut.
+  ASSERT_TRUE(QFile::remove(e_.zudat + "r0001.cdx"));
+  QFile marca(e_.zudat + "p0001.dbf.dirty");
+  ASSERT_TRUE(marca.open(QIODevice::WriteOnly));
+  marca.close();
+  ASSERT_TRUE(datos(e_, p_, 1));
+  ASSERT_EQ(p_.messages().size(), 1u);
+  const QString texto = p_.messages()[0].aviso.text;
+  EXPECT_TRUE(texto.contains("r0001.dbf")) << texto.toStdString();
+  EXPECT_TRUE(texto.contains("p0001.dbf")) << texto.toStdString();
+  store::WorkArea& r = sesion(e_).Get("reten");
+  EXPECT_EQ(r.order(), "NUMERO");
+  EXPECT_EQ(r.table().Tags().size(), esquema::tags_reten().size());
+  EXPECT_TRUE(r.table().Check().empty());
+  EXPECT_TRUE(r.Seek(D(2019, 5, 2).Dtos() + "00000001  1"));
+  cierra_todo(e_);
+  p_.ClearRecords();
+  ASSERT_TRUE(datos(e_, p_, 1));
+  EXPECT_TRUE(p_.messages().empty()) << "told once";
+}
+
 TEST_F(DataFolderTest, ARegisterOfAnEarlierInstallationGetsTheTagOfMonthsWhenOpened) {
   ASSERT_TRUE(ubica_archivo(e_, p_));
   {
