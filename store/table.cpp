@@ -223,6 +223,11 @@ Table::~Table() {
   }
 }
 
+void Table::NoSuchField(int index) const {
+  throw StoreError(ErrorKind::kNotFound, path_,
+                   "the table has no field number " + std::to_string(index));
+}
+
 std::string Table::IndexPath() const { return ReplaceExtension(path_, ".cdx", ".CDX"); }
 
 std::string Table::MarkerPath() const { return path_ + ".dirty"; }

@@ -51,7 +51,12 @@ class Table {
   const std::string& path() const { return path_; }
   const std::vector<Field>& fields() const { return dbf_->fields(); }
   int FieldIndex(std::string_view name) const { return dbf_->FieldIndex(name); }
-  const Field& field(int index) const { return dbf_->fields()[index]; }
+  // Throws kNotFound for an index outside the fields (FieldIndex's -1 for a name not there).
+  const Field& field(int index) const {
+    const std::vector<Field>& f = dbf_->fields();
+    if (index < 0 || static_cast<size_t>(index) >= f.size()) NoSuchField(index);
+    return f[static_cast<size_t>(index)];
+  }
   uint8_t codepage() const { return dbf_->codepage(); }
   uint16_t record_length() const { return dbf_->record_length(); }
   uint32_t record_count() const { return dbf_->record_count(); }
@@ -109,6 +114,7 @@ class Table {
  private:
   struct TagState;
   Table(FileSystem& fs, std::string path, std::unique_ptr<DbfFile> dbf, bool writable);
+  [[noreturn]] void NoSuchField(int index) const;
 
   std::string IndexPath() const;
   std::string MarkerPath() const;

@@ -430,6 +430,21 @@ TEST(TableTest, AnInterruptedSessionIsRepairedAtTheNextOpen) {
   EXPECT_FALSE(fs::exists(path + ".dirty"));
 }
 
+TEST(TableTest, AFieldThatIsNotThereIsAnErrorNamingTheFile) {
+  TempDir dir;
+  auto t = Table::Create(DefaultFileSystem(), dir.File("x.dbf"), {F("A", field_type::kChar, 4)});
+  EXPECT_EQ(t->field(0).name, "A");
+  for (int i : {t->FieldIndex("RIF"), 1, 1000}) {
+    try {
+      t->field(i);
+      ADD_FAILURE() << i;
+    } catch (const StoreError& e) {
+      EXPECT_EQ(e.kind(), store::ErrorKind::kNotFound) << i;
+      EXPECT_EQ(e.file(), dir.File("x.dbf")) << i;
+    }
+  }
+}
+
 TEST(TableTest, ABadExpressionIsRefusedBeforeAnythingIsWritten) {
   TempDir dir;
   std::string path = dir.File("x.dbf");
