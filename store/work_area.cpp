@@ -131,18 +131,9 @@ void Step(CdxTag::Cursor& c, int stored_direction) {
 bool WorkArea::TagFirst(int direction) {
   CdxTag& tag = table_->tag(order_);
   int stored = table_->tag_definition(order_).descending ? -direction : direction;
-  scratch_.resize(table_->record_length());
   CdxTag::Cursor& c = cursor_;
   for (c = stored > 0 ? tag.First() : tag.Last(); c.Valid(); Step(c, stored)) {
-    table_->ReadRecord(c.recno(), scratch_.data());
-    if (Visible(scratch_.data())) {
-      buffer_.swap(scratch_);
-      recno_ = c.recno();
-      eof_ = bof_ = false;
-      Loaded();
-      KeepCursor();
-      return true;
-    }
+    if (TakeIfVisible(c.recno())) return true;
   }
   return false;
 }
@@ -165,18 +156,9 @@ bool WorkArea::TagStep(int direction) {
       Step(c, stored);
     }
   }
-  scratch_.resize(table_->record_length());
   for (; c.Valid(); Step(c, stored)) {
     if (c.recno() == recno_) continue;
-    table_->ReadRecord(c.recno(), scratch_.data());
-    if (Visible(scratch_.data())) {
-      buffer_.swap(scratch_);
-      recno_ = c.recno();
-      eof_ = bof_ = false;
-      Loaded();
-      KeepCursor();
-      return true;
-    }
+    if (TakeIfVisible(c.recno())) return true;
   }
   DropCursor();
   return false;
@@ -239,22 +221,27 @@ bool WorkArea::Goto(uint32_t recno) {
   return true;
 }
 
+bool WorkArea::TakeIfVisible(uint32_t recno) {
+  scratch_.resize(table_->record_length());
+  table_->ReadRecord(recno, scratch_.data());
+  if (!Visible(scratch_.data())) return false;
+  buffer_.swap(scratch_);
+  recno_ = recno;
+  eof_ = bof_ = false;
+  Loaded();
+  KeepCursor();
+  return true;
+}
+
 bool WorkArea::SeekKey(const std::string& key) {
   CdxTag& tag = table_->tag(order_);
   bool descending = table_->tag_definition(order_).descending;
-  scratch_.resize(table_->record_length());
   CdxTag::Cursor& c = cursor_;
   // The first record in a descending walk is the last stored one with this key.
   c = descending ? tag.SeekLast(key) : tag.Seek(key);
   for (; c.Valid() && c.key() == key; Step(c, descending ? -1 : 1)) {
-    table_->ReadRecord(c.recno(), scratch_.data());
-    if (Visible(scratch_.data())) {
-      buffer_.swap(scratch_);
-      recno_ = c.recno();
-      eof_ = bof_ = false;
-      Loaded();
+    if (TakeIfVisible(c.recno())) {
       found_ = true;
-      KeepCursor();
       return true;
     }
   }
@@ -298,19 +285,12 @@ bool WorkArea::SoftSeek(std::string_view utf8_key) {
   // A text longer than the key is after every key that equals its first width characters.
   const bool longer = bytes.size() > width;
   if (longer) bytes.resize(width);
-  scratch_.resize(table_->record_length());
   CdxTag::Cursor& c = cursor_;
   for (c = table_->tag(order_).Seek(bytes); c.Valid(); c.Next()) {
     const bool same = c.key().substr(0, bytes.size()) == bytes;
     if (longer && same) continue;
-    table_->ReadRecord(c.recno(), scratch_.data());
-    if (!Visible(scratch_.data())) continue;
-    buffer_.swap(scratch_);
-    recno_ = c.recno();
-    eof_ = bof_ = false;
-    Loaded();
+    if (!TakeIfVisible(c.recno())) continue;
     found_ = same;
-    KeepCursor();
     return true;
   }
   SetEof();

@@ -113,6 +113,8 @@ class WorkArea {
  private:
   int FieldOrThrow(std::string_view name) const;
   bool Visible(const uint8_t* record) const;
+  // Reads the record; when it is visible it becomes current at the cursor's position.
+  bool TakeIfVisible(uint32_t recno);
   void Load(uint32_t recno);
   void SetEof();
   bool SeekKey(const std::string& key);
