@@ -30,6 +30,8 @@ struct DbfCreateOptions {
 // One line per repair made (or, on a read-only open, per repair that the file needs).
 struct RepairReport {
   std::vector<std::string> repairs;
+  // The table's header names a structural index that is not there (one of the repairs).
+  bool index_missing = false;
   bool empty() const { return repairs.empty(); }
 };
 

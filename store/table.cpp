@@ -321,6 +321,7 @@ void Table::OpenIndex(RepairReport* report, bool rebuild, bool fresh) {
   if (!fs_.Exists(index)) {
     report->repairs.push_back(index +
                               ": the structural index is missing; the table opens without tags");
+    report->index_missing = true;
     return;
   }
   LockMode lock = writable_ ? LockMode::kExclusive : LockMode::kShared;

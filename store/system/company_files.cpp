@@ -91,10 +91,13 @@ store::WorkArea& Abrirtabla(Estado& e, const QString& nombre, const QString& ord
   store::WorkArea& area =
       s.Open(ruta_tabla(e, nombre).toStdString(), a.toStdString(), modo == 0, &reparaciones);
   if (!abierta) {
-    bool reparada = !reparaciones.empty();
+    const std::vector<store::TagDefinition> etiquetas = esquema::tags_de(nombre);
+    // A table without tags of its own whose header still names an index (written by another
+    // tool) would be told at every open; that alone is no repair.
+    const bool solo_sin_indice = reparaciones.index_missing && reparaciones.repairs.size() == 1;
+    bool reparada = !reparaciones.empty() && !(etiquetas.empty() && solo_sin_indice);
     // The index is derived data: one the open found gone (only the .dbf was copied) is built
     // again from the layout, rather than leaving the table without the orders every screen uses.
-    const std::vector<store::TagDefinition> etiquetas = esquema::tags_de(nombre);
     store::Table& t = area.table();
     if (reparada && t.writable() && t.Tags().empty() && !etiquetas.empty()) {
       t.Reorganize(false, nullptr, etiquetas);

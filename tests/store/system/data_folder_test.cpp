@@ -354,6 +354,13 @@ TEST_F(DataFolderTest, TablesRepairedWhenOpenedAreToldAndALostIndexIsBuiltAgain)
   p_.ClearRecords();
   ASSERT_TRUE(datos(e_, p_, 1));
   EXPECT_TRUE(p_.messages().empty()) << "told once";
+  cierra_todo(e_);
+  // A table with no tags of its own whose header names an index another tool removed is not
+  // told at every open.
+  Open("xcontrol")->CreateTag({"rif", "rif", "", false, false});
+  ASSERT_TRUE(QFile::remove(e_.zudat + "xcontrol.cdx"));
+  ASSERT_TRUE(datos(e_, p_, 1));
+  EXPECT_TRUE(p_.messages().empty());
 }
 
 TEST_F(DataFolderTest, ARegisterOfAnEarlierInstallationGetsTheTagOfMonthsWhenOpened) {
