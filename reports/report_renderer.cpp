@@ -68,6 +68,8 @@ Qt::Alignment ToQt(Align a) {
 
 constexpr double kCellPad = 0.8;  // mm, left and right inside a cell
 constexpr double kRowPad = 1.0;   // mm added to a line of text in a table row
+// Text up to this much wider than its box is narrowed rather than cut.
+constexpr double kNarrowSlack = 1.1;
 
 }  // namespace
 
@@ -169,7 +171,10 @@ class Pass {
   }
 
   // One line of text inside x..x+w, cut short with an ellipsis rather than run past the box. A
-  // number is never cut (a cut amount reads as another amount): it is narrowed to fit instead.
+  // number is never cut (a cut amount reads as another amount), nor is a code such as a document
+  // number or a RIF: they are narrowed to fit instead. So is any text only a little too wide: text
+  // widths change by some per cent with the device's resolution, and a layout whose texts fit on
+  // one printer must not lose letters on another or in the preview.
   void DrawLine(const QString& text, const QString& font, double x, double y, double w, double h,
                 Align align) {
     if (!painter_ || text.isEmpty() || w <= 0) return;
@@ -178,7 +183,8 @@ class Pass {
     const int flags = ToQt(align) | Qt::AlignVCenter | Qt::TextSingleLine;
     const QRectF box = Px(x, y, w, h);
     const double needed = fm.horizontalAdvance(text);
-    if (needed > box.width() && IsNumber(text)) {
+    if (needed > box.width() &&
+        (needed <= box.width() * kNarrowSlack || IsNumber(text) || IsCode(text))) {
       const double factor = box.width() / needed;
       painter_->save();
       painter_->translate(box.topLeft());
@@ -196,6 +202,15 @@ class Pass {
         digit = true;
       else if (c != '.' && c != ',' && c != '-' && c != '+' && c != ' ')
         return false;
+    }
+    return digit;
+  }
+  // One word holding a digit: "B-0004567890", "00-B-0004567", "J-30123456-7".
+  static bool IsCode(const QString& text) {
+    bool digit = false;
+    for (QChar c : text) {
+      if (c.isSpace()) return false;
+      if (c.isDigit()) digit = true;
     }
     return digit;
   }

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -337,20 +341,42 @@ TEST_F(PdfContract, LayoutFailingWhilePaintingWritesNothing) {
 
 }  // namespace
 
-// An amount wider than its column is drawn whole, narrowed to the column: cut short it would read
-// as another amount. A word is still cut.
-TEST(ReportCells, WideAmountIsNarrowedNotCut) {
+// An amount or a code (a document number, a RIF) wider than its column is drawn whole, narrowed
+// to the column: cut short it would read as another amount or another document. So is a word only
+// a few per cent too wide, as text widths vary that much between devices. A word without digits
+// that is much too wide is still cut.
+TEST(ReportCells, WideAmountOrCodeIsNarrowedNotCut) {
+  // A column 5% narrower than the word, as the report measures it (8 points, 600 dpi, 0.8 mm of
+  // padding on each side).
+  QBuffer probe_buffer;
+  probe_buffer.open(QIODevice::WriteOnly);
+  QPdfWriter probe(&probe_buffer);
+  probe.setResolution(600);
+  QFont normal("DejaVu Sans");
+  normal.setPointSizeF(8);
+  normal.setKerning(false);
+  const double word_mm =
+      QFontMetricsF(normal, &probe).horizontalAdvance("PROVEEDORES") / 600 * 25.4;
+  const double f_width = word_mm / 1.05 + 1.6;
   QString layout_text =
       "page size=a4 margins=10\n"
       "[table]\n"
       "column name=a title=A w=15 align=right value=a\n"
       "column name=b title=B w=15 value=b\n"
-      "column name=c title=C w=30 value=c\n";
+      "column name=c title=C w=10 align=center value=c\n"
+      "column name=d title=D w=10 value=d\n"
+      "column name=e title=E w=30 value=e\n"
+      "column name=f title=F w=" +
+      QString::number(f_width, 'f', 3) + " value=f\n";
   QString error;
   std::optional<Layout> layout = ParseLayout(layout_text, "montos", &error);
   ASSERT_TRUE(layout) << error.toStdString();
-  MemorySource source(
-      {{{"a", "999.999.999.999,99"}, {"b", "UNTEXTOMUYLARGOQUENOCABE"}, {"c", "FIN"}}});
+  MemorySource source({{{"a", "999.999.999.999,99"},
+                        {"b", "UNTEXTOMUYLARGOQUENOCABE"},
+                        {"c", "B-0004567890"},
+                        {"d", "J-30123456-7"},
+                        {"e", "FIN"},
+                        {"f", "PROVEEDORES"}}});
   std::optional<PreparedReport> report = PreparedReport::Prepare(*layout, source, {}, &error);
   ASSERT_TRUE(report) << error.toStdString();
   QTemporaryDir dir;
@@ -364,22 +390,34 @@ TEST(ReportCells, WideAmountIsNarrowedNotCut) {
   const double mm = 72.0 / 25.4;
   QRegularExpression word(
       "<word xMin=\"([\\d.]+)\" yMin=\"[\\d.]+\" xMax=\"([\\d.]+)\"[^>]*>([^<]*)</word>");
-  bool saw_amount = false, saw_word = false;
+  struct Whole {
+    QString text;
+    double left, right;  // the column, mm from the margin
+    bool seen = false;
+  };
+  QList<Whole> whole = {{"999.999.999.999,99", 0, 15},
+                        {"B-0004567890", 30, 40},
+                        {"J-30123456-7", 40, 50},
+                        {"PROVEEDORES", 80, 80 + f_width}};
+  bool saw_word = false;
   for (auto it = word.globalMatch(html); it.hasNext();) {
     auto m = it.next();
     double x0 = m.captured(1).toDouble() / mm - 10, x1 = m.captured(2).toDouble() / mm - 10;
     QString w = m.captured(3);
-    if (w.startsWith("999")) {
-      saw_amount = true;
-      EXPECT_EQ(w, "999.999.999.999,99");
-      EXPECT_GE(x0, 0.0);
-      EXPECT_LE(x1, 15.2);
-    } else if (w.startsWith("UNTEX")) {
+    if (w.startsWith("UNTEX")) {
       saw_word = true;
       EXPECT_NE(w, "UNTEXTOMUYLARGOQUENOCABE");
       EXPECT_LE(x1, 30.2);
+      continue;
+    }
+    for (Whole& c : whole) {
+      if (!w.startsWith(c.text.left(3))) continue;
+      c.seen = true;
+      EXPECT_EQ(w.toStdString(), c.text.toStdString());
+      EXPECT_GE(x0, c.left - 0.2) << w.toStdString();
+      EXPECT_LE(x1, c.right + 0.2) << w.toStdString();
     }
   }
-  EXPECT_TRUE(saw_amount) << html.toStdString();
+  for (const Whole& c : whole) EXPECT_TRUE(c.seen) << c.text.toStdString() << html.toStdString();
   EXPECT_TRUE(saw_word) << html.toStdString();
 }
