@@ -225,6 +225,7 @@ QPushButton* reten::Comando(const QString& caption, const QString& nombre, const
   b->setCursor(Qt::PointingHandCursor);
   b->setAutoDefault(false);
   b->setDefault(false);
+  b->installEventFilter(this);
   if (accion) connect(b, &QPushButton::clicked, this, [this, accion] { (this->*accion)(); });
   botones_[nombre] = b;
   return b;
@@ -889,6 +890,17 @@ bool reten::eventFilter(QObject* watched, QEvent* event) {
     }
     return false;
   }
+  if (event->type() == QEvent::KeyPress) {
+    // Enter presses the command that has the focus ("h." leaves it on "i." for that); no command
+    // is a default button, so Enter in a field never fires one.
+    auto* k = static_cast<QKeyEvent*>(event);
+    auto* b = qobject_cast<QPushButton*>(watched);
+    if (b && b->window() == this && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
+        (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+      if (b->isEnabled()) b->click();
+      return true;
+    }
+  }
   Campo* c = CampoDe(watched);
   if (!c) return QDialog::eventFilter(watched, event);
   switch (event->type()) {
@@ -918,8 +930,9 @@ bool reten::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::KeyPress: {
       auto* k = static_cast<QKeyEvent*>(event);
+      // The keypad's Enter, which carries the keypad modifier, moves on as well.
       if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
-          k->modifiers() == Qt::NoModifier) {
+          (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         focusNextChild();
         return true;
       }

@@ -17,6 +17,7 @@
 #include "store/system/table_setup.h"
 #include "store/value.h"
 #include "store/work_area.h"
+#include "tests/tab_chain.h"
 #include "withholding/reten.h"
 
 namespace {
@@ -569,6 +570,100 @@ class RetenTest : public QObject {
     QVERIFY(pagos->isVisible());
     f.reset();
     QVERIFY(pagos.isNull());
+  }
+
+  // Tab runs through the typed fields in the order of the form, then the commands that are on,
+  // never into a display box; Shift+Tab runs the same way back.
+  void tabWalksTheFieldsInTheirOrder_data() {
+    QTest::addColumn<QString>("orden");
+    QTest::addColumn<QStringList>("cadena");
+    const QStringList campos{"fecha",     "n_compra",   "linea",      "f_factura", "n_factura",
+                             "c_factura", "n_ndebito",  "n_ncredito", "n_afectada", "proveedor",
+                             "base",      "s_credito",  "alicuota"};
+    QTest::newRow("browse") << QString()
+                            << QStringList{"nueva_retencion", "agrega_registro", "nueva_compra",
+                                           "verificar_mes", "imprimir_retencion", "imprimir_libro",
+                                           "proveedores", "tabla_iva", "txt1", "txt2",
+                                           "verifica_txt", "consulta_rif", "calendario_pagos",
+                                           "fecha_trabajo", "calendario", "busca_fecha", "banner",
+                                           "salir", "modifica", "elimina", "errores", "inicio",
+                                           "anterior", "siguiente", "final"};
+    QTest::newRow("new voucher") << "nueva_retencion"
+                                 << campos + QStringList{"porcen", "guarda", "anula",
+                                                         "fecha_trabajo", "num_ret"};
+    QTest::newRow("line added") << "agrega_registro"
+                                << campos + QStringList{"porcen", "guarda", "anula", "num_ret"};
+    QTest::newRow("purchase") << "nueva_compra"
+                              << campos + QStringList{"guarda", "anula", "fecha_trabajo"};
+    QTest::newRow("modify") << "modifica"
+                            << campos + QStringList{"porcen", "guarda", "anula", "num_ret"};
+  }
+  void tabWalksTheFieldsInTheirOrder() {
+    QFETCH(QString, orden);
+    QFETCH(QStringList, cadena);
+    AddSupplier("J123", "UNO", 75);
+    AddLine("00000001", 1, Ymd(2019, 5, 2));
+    auto f = Form();
+    if (!orden.isEmpty()) Click(*f, orden.toLatin1().constData());
+    QCOMPARE(tab_chain::Nombre(QApplication::focusWidget()), cadena.first());
+    tab_chain::Comprueba(f.get(), cadena);
+  }
+
+  // Enter leaves a field for the next one and presses the command that has the focus; it never
+  // fires a command from a field.
+  void enterMovesOnAndPressesTheFocusedCommand() {
+    AddLine("00000001", 1, Ymd(2019, 5, 2));
+    auto f = Form();
+    QTest::keyClick(f->boton("nueva_retencion"), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCOMPARE(e_->c, 1);
+    QVERIFY(f->campo(CampoLinea::kFecha)->hasFocus());
+    for (CampoLinea c : {CampoLinea::kFecha, CampoLinea::kNCompra, CampoLinea::kLinea}) {
+      QTest::keyClick(f->campo(c), Qt::Key_Enter, Qt::KeypadModifier);
+      QCoreApplication::processEvents();
+    }
+    QVERIFY(f->campo(CampoLinea::kFFactura)->hasFocus());
+    f->campo(CampoLinea::kPorcen)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(f->campo(CampoLinea::kPorcen), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QVERIFY(f->boton("guarda")->hasFocus());
+    QCOMPARE(e_->c, 1);
+    QTest::keyClick(f->boton("guarda"), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCOMPARE(e_->c, 0);
+    QVERIFY(f->boton("nueva_retencion")->hasFocus());
+    // The working date picked in the calendar is searched for with Enter.
+    f->abre_calendario = [this] { e_->wfecha1 = Ymd(2019, 5, 2); };
+    Click(*f, "calendario");
+    QVERIFY(f->boton("busca_fecha")->hasFocus());
+    Click(*f, "final");
+    Click(*f, "calendario");
+    QTest::keyClick(f->boton("busca_fecha"), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCOMPARE(Text(*f, CampoLinea::kNumRet), QStringLiteral("00000001"));
+    QVERIFY(p_->messages().empty());
+  }
+
+  // Esc leaves the form from browse mode only; an access key typed into a field is text.
+  void escapeAndAccessKeysFollowTheMode() {
+    AddLine("00000001", 1, Ymd(2019, 5, 2));
+    auto f = Form();
+    QTest::keyClick(f->boton("nueva_retencion"), Qt::Key_2);
+    QCoreApplication::processEvents();
+    QCOMPARE(e_->c, 1);
+    QLineEdit* compra = f->campo(CampoLinea::kNCompra);
+    compra->setFocus(Qt::TabFocusReason);
+    compra->clear();
+    QTest::keyClicks(compra, QStringLiteral("3a"));
+    QCOMPARE(compra->text(), QStringLiteral("3a"));
+    QCOMPARE(e_->c, 1);
+    QTest::keyClick(compra, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    QVERIFY(f->isVisible());
+    Click(*f, "anula");
+    QTest::keyClick(f->boton("nueva_retencion"), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    QVERIFY(!f->isVisible());
   }
 
   void everyFieldAndCommandIsNamedByItsCaption() {
