@@ -11,6 +11,7 @@
 
 #include "settings/empresas.h"
 #include "settings/ventana.h"
+#include "startup/pantalla.h"
 
 namespace settings {
 
@@ -69,6 +70,7 @@ crear_empresa::crear_empresa(Estado& e, Platform& p, QWidget* parent)
 
   connect(crear, &QPushButton::clicked, this, &crear_empresa::Crear);
   connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
+  enter_como_tab(rif_);
   setTabOrder(rif_, nombre_);
   setTabOrder(nombre_, direccion_);
 }

@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "settings/parametros_sistema.h"
 #include "settings/ventana.h"
+#include "startup/pantalla.h"
 #include "startup/estado.h"
 #include "support/pantallas_soporte.h"
 
@@ -47,9 +48,12 @@ parametros::parametros(Estado& e, Platform& p, QWidget* parent) : QDialog(parent
   seleimpre_ = Eleccion(QStringLiteral("Permitir seleccionar impresora:"), QStringLiteral("Activo"),
                         QStringLiteral("Inactivo"), actual.seleimpre, "seleimpre", rejilla, 5);
 
+  enter_como_tab(web_rif_);
+  enter_como_tab(web_txt_);
   impresora_ = new QLineEdit(actual.impresora, this);
   impresora_->setObjectName("impresora");
   impresora_->setReadOnly(true);
+  impresora_->setFocusPolicy(Qt::ClickFocus);  // filled by its button: Tab passes it by
   impresora_->setMaxLength(100);
   impresora_->setAccessibleName(QStringLiteral("impresora"));
   auto* elegir = boton(QStringLiteral("elegir impresora"), this, "elegir_impresora");
@@ -58,6 +62,7 @@ parametros::parametros(Estado& e, Platform& p, QWidget* parent) : QDialog(parent
   carpeta_ = new QLineEdit(actual.carpeta, this);
   carpeta_->setObjectName("carpeta");
   carpeta_->setReadOnly(true);
+  carpeta_->setFocusPolicy(Qt::ClickFocus);
   // No width here: ruta.rtn holds the whole path, and a cut one would send the next start to a
   // folder that is not the data folder.
   carpeta_->setAccessibleName(QStringLiteral("carpeta de datos"));

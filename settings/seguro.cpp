@@ -13,6 +13,7 @@
 #include "settings/crear_empresa.h"
 #include "settings/empresas.h"
 #include "settings/ventana.h"
+#include "startup/pantalla.h"
 #include "startup/estado.h"
 #include "startup/rutinas.h"
 #include "store/system/company_files.h"
@@ -49,6 +50,8 @@ seguro::seguro(Estado& e, Platform& p, QWidget* parent) : QDialog(parent), e_(e)
   auto* actualizado = new QLineEdit(e.mi_actualizado, this);
   actualizado->setObjectName("actualizado");
   actualizado->setReadOnly(true);
+  for (QLineEdit* campo : {rif_, telefonos_, correo_}) enter_como_tab(campo);
+  actualizado->setFocusPolicy(Qt::ClickFocus);  // shown, never typed: Tab passes it by
 
   auto* campos = new QGridLayout;
   int fila = 0;

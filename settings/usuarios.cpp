@@ -69,6 +69,8 @@ usuarios::usuarios(Estado& e, Platform& p, QWidget* parent)
   campos->addRow(l_nombre, nombre_);
   raiz->addLayout(campos);
   clave_->installEventFilter(this);
+  enter_como_tab(clave_);
+  enter_como_tab(nombre_);
 
   auto* fila = new QGridLayout;
   inicio_ = boton(this, "inicio", QStringLiteral("Inicio"));
@@ -144,15 +146,22 @@ void usuarios::edita(bool editar, bool nuevo) {
   for (QPushButton* b : {inicio_, anterior_, siguiente_, final_}) b->setEnabled(!editar && hay);
   borrar_->setEnabled(!editar && hay);
   editar_->setEnabled(editar || hay);
-  clave_->setReadOnly(!editar);
-  nombre_->setReadOnly(!editar);
+  for (QLineEdit* campo : {clave_, nombre_}) {
+    campo->setReadOnly(!editar);
+    // Outside edit mode the fields only show the user: Tab runs over the buttons.
+    campo->setFocusPolicy(editar ? Qt::StrongFocus : Qt::NoFocus);
+  }
   if (es_nuevo_) {
     clave_->clear();
     nombre_->clear();
   } else {
     muestra();
   }
-  if (editar) clave_->setFocus();
+  if (editar) {
+    clave_->setFocus();
+  } else if (clave_->hasFocus() || nombre_->hasFocus()) {
+    nuevo_->setFocus();
+  }
 }
 
 bool usuarios::clave_en_blanco_rechazada() {

@@ -70,6 +70,8 @@ QPushButton* contacto_boton(Platform& p, QWidget* parent) {
   b->setObjectName("contacto");
   b->setFlat(true);
   b->setAutoDefault(false);
+  // A caption that answers a click, not a stop of the Tab chain.
+  b->setFocusPolicy(Qt::NoFocus);
   b->setCursor(Qt::PointingHandCursor);
   b->setStyleSheet(QStringLiteral("QPushButton { border: none; font-weight: bold; }"));
   QObject::connect(b, &QPushButton::clicked, parent, [&p] { contacto(p); });

@@ -94,6 +94,22 @@ class Teclas : public QObject {
   QWidget* ventana_;
 };
 
+class EnterTab : public QObject {
+ public:
+  explicit EnterTab(QWidget* campo) : QObject(campo) { campo->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* k = static_cast<QKeyEvent*>(event);
+    if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter) return false;
+    if ((k->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QCoreApplication::sendEvent(watched, &tab);
+    return true;
+  }
+};
+
 class Foco : public QObject {
  public:
   explicit Foco(QWidget* campo) : QObject(campo), campo_(campo) {
@@ -141,6 +157,8 @@ void prepara_pantalla(QWidget* ventana) {
 }
 
 void colorea_foco(QWidget* campo) { new Foco(campo); }
+
+void enter_como_tab(QWidget* campo) { new EnterTab(campo); }
 
 TeclasGlobales::TeclasGlobales(Estado& e, Platform& p, QObject* parent) : QObject(parent) {
   ayuda = [&e, &p](QWidget* desde) { abre_ayuda(e, p, QString(), desde); };

@@ -24,6 +24,9 @@ bool nombra_esc(const QString& caption);
 // and labels have their own text. Call it once the screen's widgets exist.
 void prepara_pantalla(QWidget* ventana);
 
+// Enter (the keypad's too) in the field moves on as Tab does, with the same leave-field checks.
+void enter_como_tab(QWidget* campo);
+
 // The field shows micolor(1) while it has the focus and white once it is left.
 void colorea_foco(QWidget* campo);
 

@@ -1,0 +1,134 @@
+// Keyboard use of the administration screens: the field that takes the cursor at opening, the Tab
+// chain both ways, Enter and Esc.
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+#include "platform/scripted_platform.h"
+#include "settings/crear_empresa.h"
+#include "settings/parametros.h"
+#include "settings/seguro.h"
+#include "settings/usuarios.h"
+#include "startup/estado.h"
+#include "startup/salida.h"
+#include "store/system/company_files.h"
+#include "store/system/table_setup.h"
+#include "tests/tab_chain.h"
+
+class TecladoAdminTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<QTemporaryDir> dir_;
+  std::unique_ptr<ScriptedPlatform> p_;
+  std::unique_ptr<Estado> e_;
+
+  void Muestra(QDialog& d) {
+    d.show();
+    d.activateWindow();
+    QApplication::setActiveWindow(&d);
+    QCoreApplication::processEvents();
+  }
+  QPushButton* Boton(QWidget* w, const char* nombre) {
+    return w->findChild<QPushButton*>(QString::fromLatin1(nombre));
+  }
+
+ private slots:
+  void init() {
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+    p_ = std::make_unique<ScriptedPlatform>();
+    e_ = std::make_unique<Estado>();
+    ubica_carpetas(*e_, dir_->path());
+    e_->clave_inicial = QStringLiteral("secreta");
+    QVERIFY(ubica_archivo(*e_, *p_));
+    QVERIFY(datos(*e_, *p_, 1));
+    p_->ClearRecords();
+  }
+  void cleanup() {
+    cierra_todo(*e_);
+    e_.reset();
+    p_.reset();
+    dir_.reset();
+  }
+
+  // The company forms open on the RIF; the CONTACTO: caption and the read-only date are not stops;
+  // Enter leaves the RIF for the name; Esc cancels.
+  void companyFormsStartOnTheRifAndWalkDown() {
+    {
+      settings::crear_empresa d(*e_, *p_);
+      Muestra(d);
+      QCOMPARE(tab_chain::Nombre(QApplication::focusWidget()), QStringLiteral("rif"));
+      tab_chain::Comprueba(&d, {"rif", "nombre", "direccion", "crear", "cancelar"});
+      auto* rif = d.findChild<QLineEdit*>("rif");
+      rif->setFocus(Qt::TabFocusReason);
+      QTest::keyClick(rif, Qt::Key_Return);
+      QVERIFY(d.findChild<QPlainTextEdit*>("nombre")->hasFocus());
+      QVERIFY(d.isVisible());
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+      QVERIFY(!d.isVisible());
+      QCOMPARE(d.result(), int(QDialog::Rejected));
+    }
+    settings::seguro d(*e_, *p_);
+    Muestra(d);
+    QCOMPARE(tab_chain::Nombre(QApplication::focusWidget()), QStringLiteral("rif"));
+    tab_chain::Comprueba(&d, {"rif", "nombre", "direccion", "telefonos", "correo", "confirmar",
+                              "cancelar"});
+    auto* telefonos = d.findChild<QLineEdit*>("telefonos");
+    telefonos->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(telefonos, Qt::Key_Enter, Qt::KeypadModifier);
+    QVERIFY(d.findChild<QLineEdit*>("correo")->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(Boton(&d, "confirmar")->hasFocus());
+    QVERIFY(d.isVisible());  // Enter moved on and confirmed nothing
+  }
+
+  // The printer and folder boxes are filled by their buttons and are passed by; Enter in a page
+  // address moves on without closing the screen.
+  void parametersWalkDownPastTheShownBoxes() {
+    settings::parametros d(*e_, *p_);
+    Muestra(d);
+    QCOMPARE(tab_chain::Nombre(QApplication::focusWidget()), QStringLiteral("navegador_si"));
+    tab_chain::Comprueba(&d, {"navegador_si", "refrescador_si", "web_rif", "web_txt",
+                              "preguntapdf_si", "seleimpre_si", "elegir_impresora",
+                              "carpeta_datos", "clave_correo", "aceptar", "original",
+                              "cancelar"});
+    auto* web = d.findChild<QLineEdit*>("web_rif");
+    web->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(web, Qt::Key_Return);
+    QVERIFY(d.findChild<QLineEdit*>("web_txt")->hasFocus());
+    QVERIFY(d.isVisible());
+  }
+
+  // Browsing, the fields only show the user and Tab runs over the buttons; in edit mode the
+  // cursor starts on the password, Enter moves on to the name.
+  void usersBrowseOverTheButtonsAndEditTheFields() {
+    usuarios d(*e_, *p_);
+    Muestra(d);
+    QCOMPARE(tab_chain::Nombre(QApplication::focusWidget()), QStringLiteral("inicio"));
+    tab_chain::Comprueba(&d, {"inicio", "anterior", "siguiente", "final", "nuevo", "editar",
+                              "borrar", "salir"});
+    Boton(&d, "editar")->click();
+    QCOMPARE(tab_chain::Nombre(QApplication::focusWidget()), QStringLiteral("clave"));
+    tab_chain::Comprueba(&d, {"clave", "nombre", "nuevo", "editar", "salir"});
+    QTest::keyClick(d.findChild<QLineEdit*>("clave"), Qt::Key_Return);
+    QVERIFY(d.findChild<QLineEdit*>("nombre")->hasFocus());
+    QTest::keyClick(d.findChild<QLineEdit*>("nombre"), Qt::Key_Return);
+    QVERIFY(Boton(&d, "nuevo")->hasFocus());
+    QCOMPARE(Boton(&d, "nuevo")->text(), QStringLiteral("Grabar"));  // Enter stored nothing
+    Boton(&d, "editar")->click();  // Anular
+    QCOMPARE(tab_chain::Nombre(QApplication::focusWidget()), QStringLiteral("nuevo"));
+    // A new user's blank password keeps the cursor, by Enter as by Tab.
+    Boton(&d, "nuevo")->click();
+    QTest::keyClick(d.findChild<QLineEdit*>("clave"), Qt::Key_Return);
+    QVERIFY(d.findChild<QLineEdit*>("clave")->hasFocus());
+    QCOMPARE(p_->messages().size(), size_t{1});
+  }
+};
+
+QTEST_MAIN(TecladoAdminTest)
+#include "teclado_qtest.moc"
