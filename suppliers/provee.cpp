@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 #include "settings/permiso.h"
 #include "startup/estado.h"
+#include "startup/pantalla.h"
 #include "store/error.h"
 #include "store/system/company_files.h"
 #include "suppliers/mayusculas.h"
@@ -87,6 +88,9 @@ provee::provee(Estado& e, Platform& p, QWidget* parent)
   connect(anular_, &QPushButton::clicked, this, &provee::Anular);
   connect(borrar_, &QPushButton::clicked, this, &provee::Borrar);
   rif_->installEventFilter(this);
+  for (QLineEdit* c : {rif_, nombre_, contacto_, telefonos_, porcentaje_, direccion_}) {
+    enter_como_tab(c);
+  }
   rif_->setFocus();
 }
 

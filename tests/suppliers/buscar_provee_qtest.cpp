@@ -27,6 +27,7 @@
 #include "suppliers/listado_proveedores.h"
 #include "suppliers/pantallas_proveedores.h"
 #include "suppliers/provee.h"
+#include "tests/tab_chain.h"
 #include "suppliers/proveedores.h"
 
 using suppliers::buscar_provee;
@@ -159,6 +160,34 @@ class BuscarProveeTest : public QObject {
     e_.reset();
     p_.reset();
     dir_.reset();
+  }
+
+  // The search opens on "Buscar:" and Tab runs down the screen past the shown RIF; the supplier
+  // screen runs its fields in order, and Enter in a field moves on without storing.
+  void tabRunsDownBothScreens() {
+    e_->swbuscapro = false;
+    buscar_provee w(*e_, *p_);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QCOMPARE(tab_chain::Nombre(QApplication::focusWidget()), QString("buscar"));
+    tab_chain::Comprueba(&w, {"buscar", "orden", "lista", "crear", "listado", "exportar",
+                              "salir"});
+    QTest::mouseClick(Boton(&w, "crear"), Qt::LeftButton);
+    provee* f = Ficha(w);
+    QVERIFY(f);
+    QCOMPARE(tab_chain::Nombre(QApplication::focusWidget()), QString("rif"));
+    auto* rif = Hijo<QLineEdit>(f, "rif");
+    Teclea(rif, "J000000009");
+    QTest::keyClick(rif, Qt::Key_Return);
+    QVERIFY(Hijo<QLineEdit>(f, "nombre")->hasFocus());
+    tab_chain::Comprueba(f, {"nombre", "contacto", "telefonos", "porcentaje", "direccion",
+                             "grabar", "anular", "rif"});
+    auto* direccion = Hijo<QLineEdit>(f, "direccion");
+    direccion->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(direccion, Qt::Key_Enter, Qt::KeypadModifier);
+    QVERIFY(Boton(f, "grabar")->hasFocus());
+    QVERIFY(w.ficha());
+    QVERIFY(Mensajes().isEmpty());
   }
 
   void searchNarrowsInsideNamesAndManagingNeverSelects() {
