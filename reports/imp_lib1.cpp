@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "calendar/calendario2.h"
 #include "platform/platform.h"
@@ -150,6 +151,21 @@ ImpLib1::ImpLib1(Estado& e, Platform& p, QWidget* parent) : QDialog(parent), e_(
   // Enter would otherwise open the calendar beside it).
   for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
   for (QLineEdit* f : {desde_, hasta_, carpeta_, nombre_}) f->installEventFilter(this);
+  const std::pair<QWidget*, const char*> nombres[] = {{desde_, "desde"},
+                                                      {cal_desde, "calendario_desde"},
+                                                      {hasta_, "hasta"},
+                                                      {cal_hasta, "calendario_hasta"},
+                                                      {col_doc_, "columna_documento"},
+                                                      {col_ret_, "columna_retencion"},
+                                                      {ord_doc_, "orden_documento"},
+                                                      {ord_ret_, "orden_retencion"},
+                                                      {pdf_, "pdf"},
+                                                      {carpeta_, "carpeta"},
+                                                      {boton_carpeta_, "boton_carpeta"},
+                                                      {nombre_, "nombre"},
+                                                      {informe_, "informe"},
+                                                      {salir, "salir"}};
+  for (const auto& [w, n] : nombres) w->setObjectName(QString::fromLatin1(n));
   prepara_pantalla(this);
   refresca();
 }

@@ -13,8 +13,8 @@
 #include "platform/platform.h"
 #include "settings/parametros_sistema.h"
 #include "settings/ventana.h"
-#include "startup/pantalla.h"
 #include "startup/estado.h"
+#include "startup/pantalla.h"
 #include "support/pantallas_soporte.h"
 
 namespace settings {

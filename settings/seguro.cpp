@@ -13,8 +13,8 @@
 #include "settings/crear_empresa.h"
 #include "settings/empresas.h"
 #include "settings/ventana.h"
-#include "startup/pantalla.h"
 #include "startup/estado.h"
+#include "startup/pantalla.h"
 #include "startup/rutinas.h"
 #include "store/system/company_files.h"
 

@@ -4,12 +4,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QString>
 #include <QStringList>
 #include <QTextEdit>
 #include <QWidget>
-#include <QtTest>
 
 namespace tab_chain {
 
@@ -41,10 +42,14 @@ inline QString Defecto(const QWidget* w, const QWidget* ventana) {
 inline void Pulsa(bool atras) {
   QWidget* w = QApplication::focusWidget();
   if (!w) return;
-  if (atras) {
-    QTest::keyClick(w, Qt::Key_Backtab, Qt::ShiftModifier);
-  } else {
-    QTest::keyClick(w, Qt::Key_Tab);
+  // As the keyboard sends them, through the application's filters.
+  const int tecla = atras ? Qt::Key_Backtab : Qt::Key_Tab;
+  const Qt::KeyboardModifiers mods = atras ? Qt::ShiftModifier : Qt::NoModifier;
+  QKeyEvent pulsa(QEvent::KeyPress, tecla, mods);
+  QApplication::sendEvent(w, &pulsa);
+  if (QWidget* ahora = QApplication::focusWidget()) {
+    QKeyEvent suelta(QEvent::KeyRelease, tecla, mods);
+    QApplication::sendEvent(ahora, &suelta);
   }
   QCoreApplication::processEvents();
 }
@@ -70,18 +75,22 @@ inline QStringList Recorre(QWidget* ventana, bool atras = false, int limite = 60
 }
 
 // The Tab chain from the focus widget, checked both ways: forward it must be esperada, and
-// Shift+Tab from the same start must visit the same widgets in the opposite order.
-inline void Comprueba(QWidget* ventana, const QStringList& esperada) {
+// Shift+Tab from the same start must visit the same widgets in the opposite order. Empty when it
+// is so; otherwise the walk that differs.
+inline QString Comprueba(QWidget* ventana, const QStringList& esperada) {
   QWidget* inicio = QApplication::focusWidget();
-  QVERIFY2(inicio, "nothing has the focus");
+  if (!inicio) return QStringLiteral("nothing has the focus");
   const QStringList adelante = Recorre(ventana);
-  QVERIFY2(adelante == esperada, qPrintable(QStringLiteral("Tab walks: ") + adelante.join(' ')));
+  if (adelante != esperada) return QStringLiteral("Tab walks: ") + adelante.join(QLatin1Char(' '));
   inicio->setFocus(Qt::OtherFocusReason);
   QCoreApplication::processEvents();
-  QStringList atras = Recorre(ventana, true);
+  const QStringList atras = Recorre(ventana, true);
   QStringList invertida{esperada.first()};
   for (qsizetype i = esperada.size() - 1; i > 0; --i) invertida << esperada[i];
-  QVERIFY2(atras == invertida, qPrintable(QStringLiteral("Shift+Tab walks: ") + atras.join(' ')));
+  if (atras != invertida) {
+    return QStringLiteral("Shift+Tab walks: ") + atras.join(QLatin1Char(' '));
+  }
+  return {};
 }
 
 }  // namespace tab_chain

@@ -63,7 +63,8 @@ class TecladoAdminTest : public QObject {
       settings::crear_empresa d(*e_, *p_);
       Muestra(d);
       QCOMPARE(tab_chain::Nombre(QApplication::focusWidget()), QStringLiteral("rif"));
-      tab_chain::Comprueba(&d, {"rif", "nombre", "direccion", "crear", "cancelar"});
+      QCOMPARE(tab_chain::Comprueba(&d, {"rif", "nombre", "direccion", "crear", "cancelar"}),
+               QString());
       auto* rif = d.findChild<QLineEdit*>("rif");
       rif->setFocus(Qt::TabFocusReason);
       QTest::keyClick(rif, Qt::Key_Return);
@@ -76,8 +77,9 @@ class TecladoAdminTest : public QObject {
     settings::seguro d(*e_, *p_);
     Muestra(d);
     QCOMPARE(tab_chain::Nombre(QApplication::focusWidget()), QStringLiteral("rif"));
-    tab_chain::Comprueba(&d, {"rif", "nombre", "direccion", "telefonos", "correo", "confirmar",
-                              "cancelar"});
+    QCOMPARE(tab_chain::Comprueba(&d, {"rif", "nombre", "direccion", "telefonos", "correo",
+                                       "confirmar", "cancelar"}),
+             QString());
     auto* telefonos = d.findChild<QLineEdit*>("telefonos");
     telefonos->setFocus(Qt::TabFocusReason);
     QTest::keyClick(telefonos, Qt::Key_Enter, Qt::KeypadModifier);
@@ -93,10 +95,11 @@ class TecladoAdminTest : public QObject {
     settings::parametros d(*e_, *p_);
     Muestra(d);
     QCOMPARE(tab_chain::Nombre(QApplication::focusWidget()), QStringLiteral("navegador_si"));
-    tab_chain::Comprueba(&d, {"navegador_si", "refrescador_si", "web_rif", "web_txt",
-                              "preguntapdf_si", "seleimpre_si", "elegir_impresora",
-                              "carpeta_datos", "clave_correo", "aceptar", "original",
-                              "cancelar"});
+    QCOMPARE(tab_chain::Comprueba(
+                 &d, {"navegador_si", "refrescador_si", "web_rif", "web_txt", "preguntapdf_si",
+                      "seleimpre_si", "elegir_impresora", "carpeta_datos", "clave_correo",
+                      "aceptar", "original", "cancelar"}),
+             QString());
     auto* web = d.findChild<QLineEdit*>("web_rif");
     web->setFocus(Qt::TabFocusReason);
     QTest::keyClick(web, Qt::Key_Return);
@@ -110,17 +113,18 @@ class TecladoAdminTest : public QObject {
     usuarios d(*e_, *p_);
     Muestra(d);
     QCOMPARE(tab_chain::Nombre(QApplication::focusWidget()), QStringLiteral("inicio"));
-    tab_chain::Comprueba(&d, {"inicio", "anterior", "siguiente", "final", "nuevo", "editar",
-                              "borrar", "salir"});
+    QCOMPARE(tab_chain::Comprueba(&d, {"inicio", "anterior", "siguiente", "final", "nuevo",
+                                       "editar", "borrar", "salir"}),
+             QString());
     Boton(&d, "editar")->click();
     QCOMPARE(tab_chain::Nombre(QApplication::focusWidget()), QStringLiteral("clave"));
-    tab_chain::Comprueba(&d, {"clave", "nombre", "nuevo", "editar", "salir"});
+    QCOMPARE(tab_chain::Comprueba(&d, {"clave", "nombre", "nuevo", "editar", "salir"}), QString());
     QTest::keyClick(d.findChild<QLineEdit*>("clave"), Qt::Key_Return);
     QVERIFY(d.findChild<QLineEdit*>("nombre")->hasFocus());
     QTest::keyClick(d.findChild<QLineEdit*>("nombre"), Qt::Key_Return);
     QVERIFY(Boton(&d, "nuevo")->hasFocus());
     QCOMPARE(Boton(&d, "nuevo")->text(), QStringLiteral("Grabar"));  // Enter stored nothing
-    Boton(&d, "editar")->click();  // Anular
+    Boton(&d, "editar")->click();                                    // Anular
     QCOMPARE(tab_chain::Nombre(QApplication::focusWidget()), QStringLiteral("nuevo"));
     // A new user's blank password keeps the cursor, by Enter as by Tab.
     Boton(&d, "nuevo")->click();

@@ -27,8 +27,8 @@
 #include "suppliers/listado_proveedores.h"
 #include "suppliers/pantallas_proveedores.h"
 #include "suppliers/provee.h"
-#include "tests/tab_chain.h"
 #include "suppliers/proveedores.h"
+#include "tests/tab_chain.h"
 
 using suppliers::buscar_provee;
 using suppliers::provee;
@@ -170,8 +170,9 @@ class BuscarProveeTest : public QObject {
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     QCOMPARE(tab_chain::Nombre(QApplication::focusWidget()), QString("buscar"));
-    tab_chain::Comprueba(&w, {"buscar", "orden", "lista", "crear", "listado", "exportar",
-                              "salir"});
+    QCOMPARE(tab_chain::Comprueba(
+                 &w, {"buscar", "orden", "lista", "crear", "listado", "exportar", "salir"}),
+             QString());
     QTest::mouseClick(Boton(&w, "crear"), Qt::LeftButton);
     provee* f = Ficha(w);
     QVERIFY(f);
@@ -180,8 +181,9 @@ class BuscarProveeTest : public QObject {
     Teclea(rif, "J000000009");
     QTest::keyClick(rif, Qt::Key_Return);
     QVERIFY(Hijo<QLineEdit>(f, "nombre")->hasFocus());
-    tab_chain::Comprueba(f, {"nombre", "contacto", "telefonos", "porcentaje", "direccion",
-                             "grabar", "anular", "rif"});
+    QCOMPARE(tab_chain::Comprueba(f, {"nombre", "contacto", "telefonos", "porcentaje", "direccion",
+                                      "grabar", "anular", "rif"}),
+             QString());
     auto* direccion = Hijo<QLineEdit>(f, "direccion");
     direccion->setFocus(Qt::TabFocusReason);
     QTest::keyClick(direccion, Qt::Key_Enter, Qt::KeypadModifier);

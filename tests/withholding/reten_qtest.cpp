@@ -577,17 +577,35 @@ class RetenTest : public QObject {
   void tabWalksTheFieldsInTheirOrder_data() {
     QTest::addColumn<QString>("orden");
     QTest::addColumn<QStringList>("cadena");
-    const QStringList campos{"fecha",     "n_compra",   "linea",      "f_factura", "n_factura",
-                             "c_factura", "n_ndebito",  "n_ncredito", "n_afectada", "proveedor",
-                             "base",      "s_credito",  "alicuota"};
+    const QStringList campos{"fecha",     "n_compra",  "linea",      "f_factura",  "n_factura",
+                             "c_factura", "n_ndebito", "n_ncredito", "n_afectada", "proveedor",
+                             "base",      "s_credito", "alicuota"};
     QTest::newRow("browse") << QString()
-                            << QStringList{"nueva_retencion", "agrega_registro", "nueva_compra",
-                                           "verificar_mes", "imprimir_retencion", "imprimir_libro",
-                                           "proveedores", "tabla_iva", "txt1", "txt2",
-                                           "verifica_txt", "consulta_rif", "calendario_pagos",
-                                           "fecha_trabajo", "calendario", "busca_fecha", "banner",
-                                           "salir", "modifica", "elimina", "errores", "inicio",
-                                           "anterior", "siguiente", "final"};
+                            << QStringList{"nueva_retencion",
+                                           "agrega_registro",
+                                           "nueva_compra",
+                                           "verificar_mes",
+                                           "imprimir_retencion",
+                                           "imprimir_libro",
+                                           "proveedores",
+                                           "tabla_iva",
+                                           "txt1",
+                                           "txt2",
+                                           "verifica_txt",
+                                           "consulta_rif",
+                                           "calendario_pagos",
+                                           "fecha_trabajo",
+                                           "calendario",
+                                           "busca_fecha",
+                                           "banner",
+                                           "salir",
+                                           "modifica",
+                                           "elimina",
+                                           "errores",
+                                           "inicio",
+                                           "anterior",
+                                           "siguiente",
+                                           "final"};
     QTest::newRow("new voucher") << "nueva_retencion"
                                  << campos + QStringList{"porcen", "guarda", "anula",
                                                          "fecha_trabajo", "num_ret"};
@@ -606,7 +624,7 @@ class RetenTest : public QObject {
     auto f = Form();
     if (!orden.isEmpty()) Click(*f, orden.toLatin1().constData());
     QCOMPARE(tab_chain::Nombre(QApplication::focusWidget()), cadena.first());
-    tab_chain::Comprueba(f.get(), cadena);
+    QCOMPARE(tab_chain::Comprueba(f.get(), cadena), QString());
   }
 
   // Enter leaves a field for the next one and presses the command that has the focus; it never

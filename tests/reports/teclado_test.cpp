@@ -1,0 +1,104 @@
+// Keyboard use of the TXT screen and the purchases book screen: where the cursor starts, the Tab
+// chain both ways, and Enter moving on without pressing a button.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <memory>
+
+#include "reports/imp_lib1.h"
+#include "reports/txt_crea1.h"
+#include "tests/reports/txt_fixture.h"
+#include "tests/tab_chain.h"
+
+namespace {
+
+using txt_test::D;
+
+class Teclado : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(d_.ok);
+    d_.e.xferef1 = D(2019, 5, 21);
+    txt_test::Linea l;
+    l.num_ret = "00000001";
+    l.fecha = D(2019, 5, 2);
+    d_.Agrega(l);
+  }
+  void Muestra(QWidget& w) {
+    w.show();
+    w.activateWindow();
+    QApplication::setActiveWindow(&w);
+    QCoreApplication::processEvents();
+  }
+  static QString Foco() { return tab_chain::Nombre(QApplication::focusWidget()); }
+  static void Enter(Qt::Key tecla = Qt::Key_Return) {
+    QWidget* w = QApplication::focusWidget();
+    QKeyEvent e(QEvent::KeyPress, tecla,
+                tecla == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+    QCoreApplication::processEvents();
+  }
+
+  txt_test::DatosPrueba d_;
+};
+
+TEST_F(Teclado, TxtScreenStartsOnTheFirstDateAndWalksDown) {
+  crea_txt1 w(d_.e, d_.p);
+  Muestra(w);
+  EXPECT_EQ(Foco(), "desde");
+  EXPECT_EQ(tab_chain::Comprueba(&w, {"desde", "calendario_desde", "hasta", "calendario_hasta",
+                                      "datos", "genera", "salir"}),
+            "");
+  w.findChild<QCheckBox*>("datos")->click();
+  w.findChild<QLineEdit*>("desde")->setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(
+      tab_chain::Comprueba(&w, {"desde", "calendario_desde", "hasta", "calendario_hasta", "datos",
+                                "carpeta", "boton_carpeta", "nombre", "genera", "salir"}),
+      "");
+  // Enter runs from field to field; it reaches the buttons without pressing one.
+  w.findChild<QLineEdit*>("desde")->setFocus(Qt::TabFocusReason);
+  Enter();
+  EXPECT_EQ(Foco(), "calendario_desde");
+  w.findChild<QLineEdit*>("nombre")->setFocus(Qt::TabFocusReason);
+  Enter(Qt::Key_Enter);
+  EXPECT_EQ(Foco(), "genera");
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_TRUE(d_.p.messages().empty());
+}
+
+TEST_F(Teclado, BookScreenStartsOnTheFirstDateAndWalksDown) {
+  ImpLib1 w(d_.e, d_.p);
+  Muestra(w);
+  EXPECT_EQ(Foco(), "desde");
+  // The two choices are radio groups: Tab enters each at its checked button.
+  const QString columna =
+      tab_chain::Nombre(w.findChild<QRadioButton*>("columna_documento")->isChecked()
+                            ? w.findChild<QRadioButton*>("columna_documento")
+                            : w.findChild<QRadioButton*>("columna_retencion"));
+  const QString orden = tab_chain::Nombre(w.findChild<QRadioButton*>("orden_documento")->isChecked()
+                                              ? w.findChild<QRadioButton*>("orden_documento")
+                                              : w.findChild<QRadioButton*>("orden_retencion"));
+  EXPECT_EQ(tab_chain::Comprueba(&w, {"desde", "calendario_desde", "hasta", "calendario_hasta",
+                                      columna, orden, "pdf", "informe", "salir"}),
+            "");
+  w.findChild<QCheckBox*>("pdf")->click();
+  w.findChild<QLineEdit*>("desde")->setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(tab_chain::Comprueba(
+                &w, {"desde", "calendario_desde", "hasta", "calendario_hasta", columna, orden,
+                     "pdf", "carpeta", "boton_carpeta", "nombre", "informe", "salir"}),
+            "");
+  w.findChild<QLineEdit*>("hasta")->setFocus(Qt::TabFocusReason);
+  Enter(Qt::Key_Enter);
+  EXPECT_EQ(Foco(), "calendario_hasta");
+  w.findChild<QLineEdit*>("nombre")->setFocus(Qt::TabFocusReason);
+  Enter();
+  EXPECT_EQ(Foco(), "informe");
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_TRUE(d_.p.messages().empty());
+}
+
+}  // namespace
