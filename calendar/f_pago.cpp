@@ -91,6 +91,8 @@ f_pago::f_pago(Estado& e, Platform& p, QWidget* parent)
   lista_->setSelectionMode(QAbstractItemView::SingleSelection);
   lista_->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
                           QAbstractItemView::EditKeyPressed);
+  // Tab leaves the list for the buttons instead of walking its rows.
+  lista_->setTabKeyNavigation(false);
   lista_->installEventFilter(this);
   raiz->addWidget(lista_, 1);
 

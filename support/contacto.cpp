@@ -47,6 +47,7 @@ contacto::contacto(Estado& e, Platform& p, QWidget* parent, const CanalCorreo& c
     w->setObjectName(name);
     w->installEventFilter(this);
     colorea_foco(w);
+    if (qobject_cast<QLineEdit*>(w)) enter_como_tab(w);
     form->addRow(label, w);
   };
   nombre_ = new QLineEdit(this);

@@ -17,6 +17,7 @@
 #include "store/system/company_files.h"
 #include "store/system/table_setup.h"
 #include "store/work_area.h"
+#include "tests/tab_chain.h"
 
 namespace {
 
@@ -125,6 +126,23 @@ class FPagoTest : public QObject {
     QCOMPARE(Records(), (QStringList{"20/06/2019", ""}));
     QCOMPARE(v->currentIndex().row(), 1);
     delete w;
+  }
+
+  // The list takes the cursor; Tab leaves it for the buttons rather than walking its rows, and the
+  // row it stood on stays current.
+  void tabLeavesTheListForTheButtons() {
+    Add(Ymd(2019, 5, 1));
+    Add(Ymd(2019, 6, 15));
+    Add(Ymd(2019, 6, 30));
+    calendar::f_pago w(*e_, *p_);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QCoreApplication::processEvents();
+    QCOMPARE(tab_chain::Nombre(QApplication::focusWidget()), QString("lista"));
+    const int fila = w.lista()->currentIndex().row();
+    QCOMPARE(tab_chain::Comprueba(&w, {"lista", "nueva", "eliminar", "salir"}), QString());
+    QCOMPARE(w.lista()->currentIndex().row(), fila);
+    QCOMPARE(Rows(w).size(), 3);
   }
 
   void newAndDeleteDates() {

@@ -11,6 +11,7 @@
 #include "support/clave_correo.h"
 #include "support/contacto.h"
 #include "tests/support/support/servidor_prueba.h"
+#include "tests/tab_chain.h"
 
 using support::contacto;
 
@@ -68,6 +69,23 @@ class ContactoTest : public QObject {
     e_ = Estado();
     e_.web_sistema = "https://norvel.example/sistema";
     p_.ClearRecords();
+  }
+
+  // The cursor starts on the name, Tab runs down the four fields to the buttons on, Enter moves on
+  // from a one-line field and sends nothing.
+  void tabAndEnterRunDownTheForm() {
+    contacto w(e_, p_);
+    Open(w);
+    QCOMPARE(
+        tab_chain::Comprueba(&w, {"nombre", "correo", "telefono", "consulta", "web", "regresa"}),
+        QString());
+    QTest::keyClicks(w.nombre(), "ANA");
+    QTest::keyClick(w.nombre(), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), w.correo());
+    QTest::keyClicks(w.correo(), "ana@example.com");
+    QTest::keyClick(w.correo(), Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(tab_chain::Nombre(QApplication::focusWidget()), QString("telefono"));
+    QVERIFY(w.isVisible());  // nothing was sent
   }
 
   void windowCaptionsAndNames() {
