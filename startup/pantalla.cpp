@@ -2,6 +2,7 @@
 #include "startup/pantalla.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -37,6 +38,14 @@ bool es_campo_de_texto(const QWidget* w) {
   return false;
 }
 
+// A field opened over a cell of a list or table, to edit it in place.
+bool editor_de_celda(const QWidget* w) {
+  for (const QWidget* p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget()) {
+    if (qobject_cast<const QAbstractItemView*>(p)) return true;
+  }
+  return false;
+}
+
 bool usable(const QAbstractButton* b) { return b->isVisible() && b->isEnabled(); }
 
 void nombra(QWidget* ventana) {
@@ -64,6 +73,8 @@ class Teclas : public QObject {
     auto* k = static_cast<QKeyEvent*>(event);
     const Qt::KeyboardModifiers mods = k->modifiers() & ~Qt::KeypadModifier;
     if (k->key() == Qt::Key_Escape && mods == Qt::NoModifier) {
+      // Esc over a cell being edited undoes that edit, as in any list; the next Esc leaves.
+      if (editor_de_celda(QApplication::focusWidget())) return false;
       return Pulsa([](const QAbstractButton* b) { return nombra_esc(b->text()); });
     }
     const QString texto = k->text();

@@ -122,6 +122,20 @@ class FPagoTest : public QObject {
     QCOMPARE(Records(), QStringList{"20/06/2019"});
     QCOMPARE(w->modelo()->index(0, 0).data().toString(), QStringLiteral("20/06/2019"));
     QCOMPARE(v->currentIndex().row(), 0);
+    // Esc over the cell being edited undoes the edit and leaves the screen open.
+    QPointer<calendar::f_pago> abierta(w);
+    v->edit(v->currentIndex());
+    editor = nullptr;
+    for (QLineEdit* e : v->findChildren<QLineEdit*>())
+      if (e->isVisible()) editor = e;
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("01012020"));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!abierta.isNull());
+    QCOMPARE(Records(), QStringList{"20/06/2019"});
     QTest::keyClick(v, Qt::Key_Down);
     QCOMPARE(Records(), (QStringList{"20/06/2019", ""}));
     QCOMPARE(v->currentIndex().row(), 1);
