@@ -87,9 +87,9 @@ store::WorkArea& Abrirtabla(Estado& e, const QString& nombre, const QString& ord
   QString a = alias.isEmpty() ? nombre : alias;
   store::Session& s = sesion(e);
   const bool abierta = s.IsOpen(a.toStdString());
+  const QString ruta = ruta_tabla(e, nombre);
   store::RepairReport reparaciones;
-  store::WorkArea& area =
-      s.Open(ruta_tabla(e, nombre).toStdString(), a.toStdString(), modo == 0, &reparaciones);
+  store::WorkArea& area = s.Open(ruta.toStdString(), a.toStdString(), modo == 0, &reparaciones);
   if (!abierta) {
     const std::vector<store::TagDefinition> etiquetas = esquema::tags_de(nombre);
     // A table without tags of its own whose header still names an index (written by another
@@ -102,7 +102,7 @@ store::WorkArea& Abrirtabla(Estado& e, const QString& nombre, const QString& ord
     if (reparada && t.writable() && t.Tags().empty() && !etiquetas.empty()) {
       t.Reorganize(false, nullptr, etiquetas);
     }
-    const QString archivo = QFileInfo(ruta_tabla(e, nombre)).fileName();
+    const QString archivo = QFileInfo(ruta).fileName();
     if (reparada && !e.tablas_reparadas.contains(archivo)) e.tablas_reparadas << archivo;
   }
   if (!orden.isEmpty()) area.SetOrder(orden.toStdString());

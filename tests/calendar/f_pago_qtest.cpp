@@ -23,6 +23,16 @@ namespace {
 
 store::Date Ymd(int y, int m, int d) { return *store::Date::FromYmd(y, m, d); }
 
+// Opens the current cell of the list for editing and returns its editor, all text selected.
+QLineEdit* Edita(QTableView* v) {
+  v->edit(v->currentIndex());
+  QLineEdit* editor = nullptr;
+  for (QLineEdit* e : v->findChildren<QLineEdit*>())
+    if (e->isVisible()) editor = e;
+  if (editor) editor->selectAll();
+  return editor;
+}
+
 }  // namespace
 
 class FPagoTest : public QObject {
@@ -96,24 +106,16 @@ class FPagoTest : public QObject {
     QTableView* v = w->lista();
     v->setFocus();
     v->setCurrentIndex(w->modelo()->index(0, 0));
-    v->edit(v->currentIndex());
-    QLineEdit* editor = nullptr;
-    for (QLineEdit* e : v->findChildren<QLineEdit*>())
-      if (e->isVisible()) editor = e;
+    QLineEdit* editor = Edita(v);
     QVERIFY(editor);
-    editor->selectAll();
     QTest::keyClicks(editor, QStringLiteral("20062019"));
     QTest::keyClick(editor, Qt::Key_Return);
     QCoreApplication::processEvents();
     QCOMPARE(Records(), QStringList{"20/06/2019"});
     QVERIFY(p_->messages().empty());
     // A day that does not exist keeps the stored date, and the user is told.
-    v->edit(v->currentIndex());
-    editor = nullptr;
-    for (QLineEdit* e : v->findChildren<QLineEdit*>())
-      if (e->isVisible()) editor = e;
+    editor = Edita(v);
     QVERIFY(editor);
-    editor->selectAll();
     QTest::keyClicks(editor, QStringLiteral("31022019"));
     QTest::keyClick(editor, Qt::Key_Return);
     QTRY_COMPARE(p_->messages().size(), size_t{1});
@@ -124,12 +126,8 @@ class FPagoTest : public QObject {
     QCOMPARE(v->currentIndex().row(), 0);
     // Esc over the cell being edited undoes the edit and leaves the screen open.
     QPointer<calendar::f_pago> abierta(w);
-    v->edit(v->currentIndex());
-    editor = nullptr;
-    for (QLineEdit* e : v->findChildren<QLineEdit*>())
-      if (e->isVisible()) editor = e;
+    editor = Edita(v);
     QVERIFY(editor);
-    editor->selectAll();
     QTest::keyClicks(editor, QStringLiteral("01012020"));
     QTest::keyClick(editor, Qt::Key_Escape);
     QCoreApplication::processEvents();
