@@ -2,10 +2,14 @@
 #include "core/errores.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QStringList>
 #include <cstdio>
+#include <filesystem>
+#include <new>
 
+#include "core/escritura.h"
 #include "core/estado.h"
 #include "core/salida.h"
 #include "platform/platform.h"
@@ -46,8 +50,9 @@ ErrorSistema::ErrorSistema(const QString& mensaje_, int numero_, const QString& 
 QString mensaje_tabla(const store::StoreError& error) {
   // The store's own detail is in English and for whoever supports the installation: it goes to
   // the log (see errHandler), the user reads what happened and what to do.
-  const QString archivo =
-      error.file().empty() ? QStringLiteral("(sin nombre)") : QString::fromStdString(error.file());
+  const QString archivo = error.file().empty()
+                              ? QStringLiteral("(sin nombre)")
+                              : QDir::toNativeSeparators(QString::fromStdString(error.file()));
   switch (error.kind()) {
     case store::ErrorKind::kLocked:
       return QStringLiteral(
@@ -72,6 +77,12 @@ QString mensaje_tabla(const store::StoreError& error) {
                  "nuevo.")
           .arg(archivo);
     case store::ErrorKind::kEncoding:
+      if (!error.subject().empty()) {
+        return QStringLiteral(
+                   "El texto tiene un carácter (\"%1\") que la tabla %2 no puede guardar. "
+                   "Escríbalo sin ese carácter e intente de nuevo.")
+            .arg(QString::fromStdString(error.subject()), archivo);
+      }
       return QStringLiteral(
                  "El texto tiene un carácter que la tabla %1 no puede guardar. Escríbalo sin ese "
                  "carácter e intente de nuevo.")
@@ -104,7 +115,37 @@ DatosError datos_error(const std::exception& error, const QString& rutina) {
             0,
             QString::fromUtf8(tabla->what())};
   }
-  return {1, QString::fromUtf8(error.what()), QString(), rutina, 0, QString()};
+  // Anything else is a fault of the program or of the machine: the user reads what to do, the
+  // library's own words (English) go to the log.
+  const QString detalle = QString::fromUtf8(error.what());
+  if (dynamic_cast<const std::bad_alloc*>(&error)) {
+    return {1,
+            QStringLiteral("No hay memoria suficiente para terminar la operación. Cierre otros "
+                           "programas e intente de nuevo; si vuelve a ocurrir, avise a soporte."),
+            QString(),
+            rutina,
+            0,
+            detalle};
+  }
+  if (const auto* archivo = dynamic_cast<const std::filesystem::filesystem_error*>(&error)) {
+    return {1,
+            QStringLiteral("No se pudo trabajar con el archivo %1. %2 Corrija el problema e "
+                           "intente de nuevo.")
+                .arg(QDir::toNativeSeparators(QString::fromStdString(archivo->path1().string())),
+                     razon_archivo(archivo->code())),
+            QString(),
+            rutina,
+            0,
+            detalle};
+  }
+  return {1,
+          QStringLiteral("Ocurrió un error inesperado. Anote lo que estaba haciendo y avise a "
+                         "soporte; el detalle quedó en el archivo norvel.log de la carpeta del "
+                         "programa."),
+          QString(),
+          rutina,
+          0,
+          detalle};
 }
 
 DatosError datos_error_desconocido(const QString& rutina) {

@@ -165,7 +165,7 @@ auto sobre_tabla(const Estado& e, const QString& nombre, F&& trabajo) {
     return trabajo();
   } catch (const store::StoreError& error) {
     if (!error.file().empty()) throw;
-    throw store::StoreError(error.kind(), ruta(e, nombre), error.detail());
+    throw error.InFile(ruta(e, nombre));
   }
 }
 

@@ -205,10 +205,15 @@ bool crea_txt1::genera() {
     if (ec) falla = QString::fromStdString(txt::razon_txt(ec));
   } catch (const store::StoreError& error) {
     if (error.kind() != store::ErrorKind::kEncoding) throw;
-    falla = QStringLiteral(
-                "Un registro del periodo contiene un carácter que el archivo TXT no "
-                "admite: ") +
-            QString::fromStdString(error.detail());
+    falla = error.subject().empty()
+                ? QStringLiteral(
+                      "Un registro del periodo contiene un texto que el archivo TXT no admite.")
+                : QStringLiteral(
+                      "Un registro del periodo contiene un carácter (\"%1\") que el "
+                      "archivo TXT no admite.")
+                      .arg(QString::fromStdString(error.subject()));
+    falla +=
+        QStringLiteral(" Corrija ese registro en la ventana de retenciones e intente de nuevo.");
   }
   Restaura();
   ui_->existe->setVisible(QFileInfo::exists(camino));

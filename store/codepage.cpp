@@ -290,9 +290,11 @@ std::string FromUtf8(std::string_view utf8, uint8_t mark) {
     }
     uint8_t b;
     if (!ToByte(cp, c, &b)) {
+      const std::string character(utf8.substr(start, pos - start));
       throw StoreError(ErrorKind::kEncoding, "",
-                       "the character \"" + std::string(utf8.substr(start, pos - start)) + "\" (" +
-                           Hex4(c) + ") cannot be stored in a table of code page " + cp.name);
+                       "the character \"" + character + "\" (" + Hex4(c) +
+                           ") cannot be stored in a table of code page " + cp.name,
+                       character);
     }
     out += static_cast<char>(b);
   }

@@ -33,4 +33,13 @@ StoreError::StoreError(ErrorKind kind, std::string file, std::string detail)
       file_(std::move(file)),
       detail_(std::move(detail)) {}
 
+StoreError::StoreError(ErrorKind kind, std::string file, std::string detail, std::string subject)
+    : StoreError(kind, std::move(file), std::move(detail)) {
+  subject_ = std::move(subject);
+}
+
+StoreError StoreError::InFile(std::string file) const {
+  return StoreError(kind_, std::move(file), detail_, subject_);
+}
+
 }  // namespace store

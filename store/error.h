@@ -21,15 +21,24 @@ const char* ErrorKindName(ErrorKind kind);
 class StoreError : public std::runtime_error {
  public:
   StoreError(ErrorKind kind, std::string file, std::string detail);
+  // subject: the text the error is about, as the caller gave it (for kEncoding, the character the
+  // code page lacks), so that a message in the user's words can quote it.
+  StoreError(ErrorKind kind, std::string file, std::string detail, std::string subject);
 
   ErrorKind kind() const { return kind_; }
   const std::string& file() const { return file_; }
   const std::string& detail() const { return detail_; }
+  const std::string& subject() const { return subject_; }
+
+  // The same error told of another file: for errors raised below the table (an expression, a
+  // code page) that the table's own operations name before passing on.
+  StoreError InFile(std::string file) const;
 
  private:
   ErrorKind kind_;
   std::string file_;
   std::string detail_;
+  std::string subject_;
 };
 
 }  // namespace store

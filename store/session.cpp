@@ -46,7 +46,8 @@ WorkArea* Session::Find(std::string_view alias) {
 WorkArea& Session::Get(std::string_view alias) {
   WorkArea* area = Find(alias);
   if (!area) {
-    throw StoreError(ErrorKind::kNotFound, "",
+    // The alias is the table's name in this program, the nearest thing to a file to tell.
+    throw StoreError(ErrorKind::kNotFound, std::string(alias),
                      "no table is open under the alias " + std::string(alias));
   }
   return *area;

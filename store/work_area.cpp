@@ -13,6 +13,33 @@
 
 namespace store {
 
+namespace {
+
+// Errors raised below the table (a code page, an expression, a field's codec) know no file; the
+// work area's operations name their table before passing them on, so that whoever tells the
+// user can say which file it was.
+template <class F>
+decltype(auto) NamingTable(const Table& table, F&& work) {
+  try {
+    return work();
+  } catch (const StoreError& error) {
+    if (!error.file().empty()) throw;
+    throw error.InFile(table.path());
+  }
+}
+
+std::string Encode(const Table& table, std::string_view utf8) {
+  return NamingTable(table, [&] { return FromUtf8(utf8, table.codepage()); });
+}
+
+Expression CompileFor(const Table& table, std::string_view utf8) {
+  return NamingTable(table, [&] {
+    return Expression::Compile(FromUtf8(utf8, table.codepage()), table.fields(), table.codepage());
+  });
+}
+
+}  // namespace
+
 WorkArea::WorkArea(std::unique_ptr<Table> table, std::string alias)
     : table_(std::move(table)), alias_(std::move(alias)) {
   buffer_ = table_->BlankRecord();
@@ -50,14 +77,16 @@ std::string WorkArea::order() const {
 }
 
 void WorkArea::SetFilter(std::string_view expression) {
-  auto compiled = std::make_shared<Expression>(Expression::Compile(
-      FromUtf8(expression, table_->codepage()), table_->fields(), table_->codepage()));
+  auto compiled = std::make_shared<Expression>(CompileFor(*table_, expression));
   if (compiled->type() != ValueType::kLogical) {
     throw StoreError(ErrorKind::kInvalidArgument, table_->path(),
                      "the filter \"" + std::string(expression) + "\" is not a logical expression");
   }
   filter_expression_ = compiled;
-  filter_ = [compiled](const uint8_t* record) { return compiled->Test(record); };
+  const Table* table = table_.get();
+  filter_ = [compiled, table](const uint8_t* record) {
+    return NamingTable(*table, [&] { return compiled->Test(record); });
+  };
 }
 
 void WorkArea::SetFilter(std::function<bool(const uint8_t*)> filter) {
@@ -275,7 +304,7 @@ bool WorkArea::Seek(std::string_view utf8_key) {
   if (printable && CodePageSupported(mark)) {
     bytes.assign(utf8_key);  // every code page of the store holds printable ASCII as it is
   } else {
-    bytes = FromUtf8(utf8_key, mark);
+    bytes = Encode(*table_, utf8_key);
   }
   size_t width = static_cast<size_t>(key.ValueLength());
   size_t used = bytes.find_last_not_of(' ');
@@ -300,7 +329,7 @@ bool WorkArea::SoftSeek(std::string_view utf8_key) {
                      "a soft seek needs an ascending order with a character key, not " + order());
   }
   const Expression& key = table_->tag_key(order_);
-  std::string bytes = key.MarkedKey(FromUtf8(utf8_key, table_->codepage()));
+  std::string bytes = key.MarkedKey(Encode(*table_, utf8_key));
   const size_t width = static_cast<size_t>(key.KeyLength());
   // A text longer than the key is after every key that equals its first width characters.
   const bool longer = bytes.size() > width;
@@ -338,10 +367,9 @@ bool WorkArea::Seek(const Decimal& key) {
 }
 
 bool WorkArea::Locate(std::string_view condition) {
-  Expression test = Expression::Compile(FromUtf8(condition, table_->codepage()), table_->fields(),
-                                        table_->codepage());
+  Expression test = CompileFor(*table_, condition);
   for (bool ok = GoTop(); ok; ok = Skip(1)) {
-    if (test.Test(buffer_.data())) {
+    if (NamingTable(*table_, [&] { return test.Test(buffer_.data()); })) {
       found_ = true;
       return true;
     }
@@ -374,15 +402,14 @@ Date WorkArea::GetDate(std::string_view field) const { return Get(field).date; }
 bool WorkArea::GetLogical(std::string_view field) const { return Get(field).logical; }
 
 Value WorkArea::Evaluate(std::string_view expression) const {
-  Expression e = Expression::Compile(FromUtf8(expression, table_->codepage()), table_->fields(),
-                                     table_->codepage());
-  return e.Evaluate(buffer_.data());
+  Expression e = CompileFor(*table_, expression);
+  return NamingTable(*table_, [&] { return e.Evaluate(buffer_.data()); });
 }
 
 Value WorkArea::Text(std::string_view utf8) const {
   Value v;
   v.type = ValueType::kChar;
-  v.text = FromUtf8(utf8, table_->codepage());
+  v.text = Encode(*table_, utf8);
   return v;
 }
 
@@ -392,9 +419,11 @@ void WorkArea::ReplaceMany(const std::vector<std::pair<std::string, Value>>& val
                      "there is no current record to change");
   }
   std::vector<uint8_t> changed = buffer_;
-  for (const auto& [name, value] : values) {
-    EncodeField(table_->field(FieldOrThrow(name)), value, changed.data());
-  }
+  NamingTable(*table_, [&] {
+    for (const auto& [name, value] : values) {
+      EncodeField(table_->field(FieldOrThrow(name)), value, changed.data());
+    }
+  });
   if (table_->exclusive() && buffer_changes_ == table_->changes()) {
     table_->Write(recno_, buffer_.data(), changed.data());
   } else {

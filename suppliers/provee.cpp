@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "core/errores.h"
 #include "core/estado.h"
 #include "data/company_files.h"
 #include "data/permiso.h"
@@ -133,9 +134,7 @@ void provee::Grabar() {
     graba_ficha(sesion(e_).Get("provee"), registro_, ficha);
   } catch (const store::StoreError& err) {
     if (err.kind() != store::ErrorKind::kEncoding) throw;
-    p_.Message(QStringLiteral("No se puede guardar un caracter de la ficha:\r") +
-                   QString::fromStdString(err.detail()),
-               QStringLiteral("Aviso"), MessageIcon::kExclamation);
+    p_.Message(mensaje_tabla(err), QStringLiteral("Aviso"), MessageIcon::kExclamation);
     return;
   }
   cerrando_ = true;

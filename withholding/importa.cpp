@@ -17,6 +17,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "core/errores.h"
 #include "core/estado.h"
 #include "core/rutinas.h"
 #include "platform/platform.h"
@@ -388,9 +389,10 @@ void importa::importar() {
   try {
     r = escribe_importacion(e_, documentos_, *importacion_, &error);
   } catch (const store::StoreError& fallo) {
+    registra_error(e_, QStringLiteral("importa: ") + QString::fromUtf8(fallo.what()));
     p_.Message(QStringLiteral("No se pudo guardar la importación: %1\r"
                               "No se importó ninguna fila; corrija el problema e intente de nuevo.")
-                   .arg(QString::fromStdString(fallo.what())),
+                   .arg(mensaje_tabla(fallo)),
                e_.c_aviso1, MessageIcon::kStop);
     return;
   }

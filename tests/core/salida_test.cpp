@@ -139,7 +139,7 @@ TEST(DatosError, NumbersAndPlaces) {
 
   const DatosError c = datos_error(std::runtime_error("boom"), QStringLiteral("x"));
   EXPECT_EQ(c.numero, 1);
-  EXPECT_EQ(c.mensaje, QLatin1String("boom"));
+  EXPECT_EQ(c.detalle, QLatin1String("boom")) << "the library's words go to the log";
 }
 
 }  // namespace

@@ -6,12 +6,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "store/cdx.h"
+#include "store/decimal.h"
 #include "store/error.h"
 #include "store/memory_file.h"
 #include "store/work_area.h"
@@ -393,6 +395,49 @@ TEST(WorkAreaTest, TextIsConvertedAtTheEdgeAndRefusedWhenTheCodePageCannotHoldIt
   }
   EXPECT_EQ(area.GetString("NOMBRE"), "ÑANDÚ € café");
   EXPECT_THROW(area.ReplaceString("NOMBRE", std::string(21, 'x')), StoreError);
+}
+
+// Errors raised below the table (code page, expression, field codec) are told naming the table,
+// so that the program can say which file; a character the code page lacks is kept to be quoted.
+TEST(WorkAreaTest, EveryRefusalNamesItsTable) {
+  TempDir dir;
+  const std::string path = dir.File("t.dbf");
+  auto table =
+      Table::Create(DefaultFileSystem(), path,
+                    {F("NOMBRE", field_type::kChar, 20), F("MONTO", field_type::kNumeric, 5, 2)});
+  table->CreateTag({"nombre", "nombre", "", false, false});
+  WorkArea area(std::move(table), "t");
+  area.AppendBlank();
+  area.SetOrder("nombre");
+  struct Case {
+    const char* what;
+    std::function<void()> run;
+    ErrorKind kind;
+    std::string subject;
+  };
+  const std::vector<Case> cases = {
+      {"text", [&] { area.ReplaceString("NOMBRE", "Tokio 東京"); }, ErrorKind::kEncoding, "東"},
+      {"value", [&] { area.Text("Łódź"); }, ErrorKind::kEncoding, "Ł"},
+      {"bad UTF-8", [&] { area.ReplaceString("NOMBRE", "\xff"); }, ErrorKind::kEncoding, ""},
+      {"seek", [&] { area.Seek("東"); }, ErrorKind::kEncoding, "東"},
+      {"soft seek", [&] { area.SoftSeek("東"); }, ErrorKind::kEncoding, "東"},
+      {"number too wide", [&] { area.ReplaceNumber("MONTO", Decimal::FromInt(123456)); },
+       ErrorKind::kInvalidArgument, ""},
+      {"filter", [&] { area.SetFilter("nombre + 1"); }, ErrorKind::kInvalidArgument, ""},
+      {"evaluate", [&] { area.Evaluate("SOUNDEX(nombre)"); }, ErrorKind::kInvalidArgument, ""},
+      {"locate", [&] { area.Locate("monto / 0 > 1"); }, ErrorKind::kInvalidArgument, ""},
+  };
+  for (const Case& c : cases) {
+    try {
+      c.run();
+      ADD_FAILURE() << c.what << " was accepted";
+    } catch (const StoreError& e) {
+      EXPECT_EQ(e.kind(), c.kind) << c.what << ": " << e.what();
+      EXPECT_EQ(e.file(), path) << c.what << ": " << e.what();
+      EXPECT_EQ(e.subject(), c.subject) << c.what;
+    }
+  }
+  EXPECT_EQ(area.GetString("NOMBRE"), "");
 }
 
 TEST(TableTest, ASecondExclusiveOpenIsRefusedAndTheFirstIsUnharmed) {
