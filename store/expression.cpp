@@ -625,7 +625,7 @@ class Compiler {
       if (NeedsRoom(args[0])) node(n).scratch = Scratch(static_cast<int>(w));
       return n;
     }
-    if (f == "STR") {
+    if (f == "STR" || f == "STRZERO") {
       RequireType(args[0], ValueType::kNumeric, where, pos[0]);
       int64_t len = count >= 2 ? ConstantInt(args[1], "the length of " + where, pos[1]) : 10;
       int64_t dec = count >= 3 ? ConstantInt(args[2], "the decimals of " + where, pos[2]) : 0;
@@ -633,7 +633,7 @@ class Compiler {
       if (dec < 0 || dec > Decimal::kMaxScale) {
         Fail("the decimals of " + where + " must be 0 to 18", pos[2]);
       }
-      int n = Make(Op::kStr, ValueType::kChar, args[0]);
+      int n = Make(f == "STR" ? Op::kStr : Op::kStrZero, ValueType::kChar, args[0]);
       node(n).width = static_cast<int>(len);
       node(n).decimals = static_cast<int>(dec);
       return n;
@@ -671,19 +671,6 @@ class Compiler {
                                                  : Op::kTrimRight;
       int n = Make(op, ValueType::kChar, args[0]);
       node(n).width = node(args[0]).width;
-      return n;
-    }
-    if (f == "STRZERO") {
-      RequireType(args[0], ValueType::kNumeric, where, pos[0]);
-      int64_t len = count >= 2 ? ConstantInt(args[1], "the length of " + where, pos[1]) : 10;
-      int64_t dec = count >= 3 ? ConstantInt(args[2], "the decimals of " + where, pos[2]) : 0;
-      if (len < 1 || len > 255) Fail("the length of " + where + " must be 1 to 255", pos[1]);
-      if (dec < 0 || dec > Decimal::kMaxScale) {
-        Fail("the decimals of " + where + " must be 0 to 18", pos[2]);
-      }
-      int n = Make(Op::kStrZero, ValueType::kChar, args[0]);
-      node(n).width = static_cast<int>(len);
-      node(n).decimals = static_cast<int>(dec);
       return n;
     }
     if (f == "DTOC") {
