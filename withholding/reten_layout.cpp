@@ -160,17 +160,14 @@ void reten::Construye() {
         });
         break;
       case Tipo::kMonto:
-        c->edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        c->edit->setValidator(new ValidadorNumero(e_.entorno, 12, c->edit));  // 999,999,999,999.99
-        break;
       case Tipo::kTasa:
+      case Tipo::kPorcen: {
+        // Whole digits of 999,999,999,999.99, 99.99 and 999.99.
+        const int enteros = d.tipo == Tipo::kMonto ? 12 : d.tipo == Tipo::kTasa ? 2 : 3;
         c->edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        c->edit->setValidator(new ValidadorNumero(e_.entorno, 2, c->edit));  // 99.99
+        c->edit->setValidator(new ValidadorNumero(e_.entorno, enteros, c->edit));
         break;
-      case Tipo::kPorcen:
-        c->edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        c->edit->setValidator(new ValidadorNumero(e_.entorno, 3, c->edit));  // 999.99
-        break;
+      }
       case Tipo::kMuestra:
         c->edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         break;
@@ -262,98 +259,91 @@ void reten::Construye() {
   rejilla->setColumnStretch(4, 1);
   raiz->addLayout(rejilla);
 
-  // Commands on the line.
-  auto* edicion = new QHBoxLayout;
-  auto poner = [&](QHBoxLayout* capa, QPushButton* b) {
-    capa->addWidget(b);
-    comandos_.push_back(b);
-  };
-  QPushButton* b = Comando(QStringLiteral("Modifica"), QStringLiteral("modifica"),
-                           QStringLiteral("Modificar el actual registro"), &reten::modifica);
-  poner(edicion, b);
-  de_linea_.push_back(b);
-  b = Comando(QStringLiteral("Elimina"), QStringLiteral("elimina"),
-              QStringLiteral("Elimina el actual registro"), &reten::elimina);
-  poner(edicion, b);
-  de_linea_.push_back(b);
-  guarda_ = Comando(QStringLiteral("Guarda"), QStringLiteral("guarda"),
-                    QStringLiteral("Guarda los datos del registro"), &reten::guarda);
-  edicion->addWidget(guarda_);
-  anula_ = Comando(QStringLiteral("Anula"), QStringLiteral("anula"),
-                   QStringLiteral("Anula los cambios del registro"), &reten::anula);
-  edicion->addWidget(anula_);
-  poner(edicion,
-        Comando(QStringLiteral("  Errores"), QStringLiteral("errores"),
-                QStringLiteral("Busca el primer error en las retenciones"), &reten::errores));
-  edicion->addSpacing(24);
-  const struct {
+  // The commands: enabled at rest (de_linea: only while a line is shown), or, for Guarda and
+  // Anula, only in the edit modes.
+  enum class Clase { kComando, kDeLinea, kDeEdicion };
+  struct Orden {
     const char* caption;
+    const char* nombre;
     const char* ayuda;
     void (reten::*accion)();
-  } navegacion[] = {
-      {"inicio", "Ir al primer registro", &reten::inicio},
-      {"anterior", "Registro anterior", &reten::anterior},
-      {"siguiente", "Siguiente registro", &reten::siguiente},
-      {"final", "Ir al último registro", &reten::final},
+    Clase clase;
   };
-  for (const auto& n : navegacion) {
-    b = Comando(QString::fromLatin1(n.caption), QString::fromLatin1(n.caption),
-                QString::fromUtf8(n.ayuda), n.accion);
-    poner(edicion, b);
-    de_linea_.push_back(b);
-  }
+  auto orden = [&](const Orden& o) {
+    QPushButton* b = Comando(QString::fromUtf8(o.caption), QString::fromLatin1(o.nombre),
+                             QString::fromUtf8(o.ayuda), o.accion);
+    if (o.clase != Clase::kDeEdicion) comandos_.push_back(b);
+    if (o.clase == Clase::kDeLinea) de_linea_.push_back(b);
+    return b;
+  };
+
+  // Commands on the line, then the moves through the lines.
+  auto* edicion = new QHBoxLayout;
+  const Orden de_la_linea[] = {
+      {"Modifica", "modifica", "Modificar el actual registro", &reten::modifica, Clase::kDeLinea},
+      {"Elimina", "elimina", "Elimina el actual registro", &reten::elimina, Clase::kDeLinea},
+      {"Guarda", "guarda", "Guarda los datos del registro", &reten::guarda, Clase::kDeEdicion},
+      {"Anula", "anula", "Anula los cambios del registro", &reten::anula, Clase::kDeEdicion},
+      {"  Errores", "errores", "Busca el primer error en las retenciones", &reten::errores,
+       Clase::kComando},
+  };
+  for (const Orden& o : de_la_linea) edicion->addWidget(orden(o));
+  guarda_ = botones_[QStringLiteral("guarda")];
+  anula_ = botones_[QStringLiteral("anula")];
+  edicion->addSpacing(24);
+  const Orden navegacion[] = {
+      {"inicio", "inicio", "Ir al primer registro", &reten::inicio, Clase::kDeLinea},
+      {"anterior", "anterior", "Registro anterior", &reten::anterior, Clase::kDeLinea},
+      {"siguiente", "siguiente", "Siguiente registro", &reten::siguiente, Clase::kDeLinea},
+      {"final", "final", "Ir al último registro", &reten::final, Clase::kDeLinea},
+  };
+  for (const Orden& o : navegacion) edicion->addWidget(orden(o));
   edicion->addStretch(1);
   raiz->addLayout(edicion);
 
   // The numbered and lettered commands.
   auto* menu = new QGridLayout;
   menu->setSpacing(4);
-  const struct {
-    const char* caption;
-    const char* nombre;
-    const char* ayuda;
-    void (reten::*accion)();
-    bool de_linea;
-  } ordenes[] = {
+  const Orden ordenes[] = {
       {"1. Nueva RETENCION", "nueva_retencion", "Crea un registro de retención",
-       &reten::nueva_retencion, false},
+       &reten::nueva_retencion, Clase::kComando},
       {"2. Agrega registro a la RETENCION", "agrega_registro",
-       "Agrega un registro a la retención actual", &reten::agrega_registro, false},
+       "Agrega un registro a la retención actual", &reten::agrega_registro, Clase::kComando},
       {"3. Nueva Compra sin Retención", "nueva_compra", "Crea un registro no fiscal",
-       &reten::nueva_compra, false},
+       &reten::nueva_compra, Clase::kComando},
       {"4. Verificar DATOS por MES", "verificar_mes", "Verifica los datos del mes actual",
-       &reten::verificar_mes, true},
+       &reten::verificar_mes, Clase::kDeLinea},
       {"5. Imprimir RETENCION", "imprimir_retencion", "Genera el formato de la retención",
-       &reten::imprimir_retencion, true},
+       &reten::imprimir_retencion, Clase::kDeLinea},
       {"6. Imprimir Libro de Compras", "imprimir_libro", "Imprime el Libro de Compras",
-       &reten::imprimir_libro, true},
-      {"a. Proveedores", "proveedores", "Control de Proveedores", &reten::proveedores, false},
+       &reten::imprimir_libro, Clase::kDeLinea},
+      {"a. Proveedores", "proveedores", "Control de Proveedores", &reten::proveedores,
+       Clase::kComando},
       {"b. Modifica Tabla del I.V.A.", "tabla_iva", "Modificar Tabla del I.V.A.", &reten::tabla_iva,
-       false},
-      {"c. Crea TXT 1era Quincena", "txt1", "Crear TXT 1era. quincena", nullptr, false},
-      {"d. Crea TXT 2da Quincena", "txt2", "Crear TXT 2da. quincena", nullptr, false},
+       Clase::kComando},
+      {"c. Crea TXT 1era Quincena", "txt1", "Crear TXT 1era. quincena", nullptr, Clase::kComando},
+      {"d. Crea TXT 2da Quincena", "txt2", "Crear TXT 2da. quincena", nullptr, Clase::kComando},
       {"e. Verifica archivo TXT", "verifica_txt", "Verificar Archivo TXT en el SENIAT",
-       &reten::verifica_txt, false},
-      {"f. Consulta RIF", "consulta_rif", "Consultar RIF en Internet", &reten::consulta_rif, false},
+       &reten::verifica_txt, Clase::kComando},
+      {"f. Consulta RIF", "consulta_rif", "Consultar RIF en Internet", &reten::consulta_rif,
+       Clase::kComando},
       {"g. Calendario de Pagos", "calendario_pagos",
-       "Despliega el calendario de pagos según el RIF", &reten::calendario_pagos, false},
+       "Despliega el calendario de pagos según el RIF", &reten::calendario_pagos, Clase::kComando},
       {"j. Importa Compras de Hoja de Cálculo", "importa_compras",
-       "Trae facturas y notas de un archivo CSV, XLS o XLSX", &reten::importa_compras, false},
+       "Trae facturas y notas de un archivo CSV, XLS o XLSX", &reten::importa_compras,
+       Clase::kComando},
       {"k. Exportar a Excel el Libro del Mes", "exportar_excel",
        "Guarda el libro de compras del mes de la fecha de trabajo en un archivo .xlsx",
-       &reten::exportar_excel, false},
+       &reten::exportar_excel, Clase::kComando},
       {"l. Busca Documentos Repetidos", "busca_repetidos",
        "Busca la primera línea cuyo documento ya tiene otra retención", &reten::busca_repetidos,
-       false},
+       Clase::kComando},
   };
   int i = 0;
-  for (const auto& o : ordenes) {
-    b = Comando(QString::fromUtf8(o.caption), QString::fromLatin1(o.nombre),
-                QString::fromUtf8(o.ayuda), o.accion);
+  for (const Orden& o : ordenes) {
+    QPushButton* b = orden(o);
     b->setStyleSheet(QStringLiteral("text-align: left; padding: 4px 8px;"));
     menu->addWidget(b, i % 5, i / 5);
-    comandos_.push_back(b);
-    if (o.de_linea) de_linea_.push_back(b);
     ++i;
   }
   connect(botones_[QStringLiteral("txt1")], &QPushButton::clicked, this, [this] { crea_txt(1); });
@@ -379,14 +369,12 @@ void reten::Construye() {
   dia_semana_->setFrameShape(QFrame::Panel);
   dia_semana_->setFrameShadow(QFrame::Sunken);
   Mide(dia_semana_, QStringLiteral("Miercoles"), 16, false);
-  auto* h = Comando(
-      QStringLiteral("h. Calendario para la fecha de trabajo"), QStringLiteral("calendario"),
-      QStringLiteral("Permite seleccionar una fecha en el Calendario"), &reten::calendario);
+  QPushButton* h = orden({"h. Calendario para la fecha de trabajo", "calendario",
+                          "Permite seleccionar una fecha en el Calendario", &reten::calendario,
+                          Clase::kComando});
   busca_fecha_ =
-      Comando(QStringLiteral("i. Busca fecha de trabajo"), QStringLiteral("busca_fecha"),
-              QStringLiteral("Busque de la Fecha de Trabajo indicada"), &reten::busca_fecha);
-  comandos_.push_back(h);
-  comandos_.push_back(busca_fecha_);
+      orden({"i. Busca fecha de trabajo", "busca_fecha", "Busque de la Fecha de Trabajo indicada",
+             &reten::busca_fecha, Clase::kComando});
   auto* fila_fecha = new QHBoxLayout;
   fila_fecha->addWidget(rotulo);
   fila_fecha->addWidget(fecha_trabajo_edit_);
