@@ -162,11 +162,11 @@ importa::importa(Estado& e, Platform& p, DocumentosRetenidos& documentos, QWidge
   auto* grupo = new QGroupBox(QStringLiteral("Columnas del archivo para cada dato:"), this);
   auto* rejilla = new QGridLayout(grupo);
   for (int i = 0; i < kCamposImporta; ++i) {
-    auto* l = new QLabel(titulo_campo(CampoImporta(i)) + ':', grupo);
+    auto* l = new QLabel(titulo_campo(campo_importa(i)) + ':', grupo);
     auto* c = new QComboBox(grupo);
     c->setObjectName(QStringLiteral("columna_%1").arg(i));
     c->setMinimumContentsLength(16);
-    c->setAccessibleName(QStringLiteral("Columna de ") + titulo_campo(CampoImporta(i)));
+    c->setAccessibleName(QStringLiteral("Columna de ") + titulo_campo(campo_importa(i)));
     l->setBuddy(c);
     columnas_[size_t(i)] = c;
     rejilla->addWidget(l, i % 7, (i / 7) * 2);
@@ -241,6 +241,13 @@ importa::~importa() { tabla_->setModel(nullptr); }
 
 QPushButton* importa::boton(const QString& nombre) const { return findChild<QPushButton*>(nombre); }
 
+QComboBox* importa::columna(CampoLinea c) const {
+  for (int i = 0; i < kCamposImporta; ++i) {
+    if (campo_importa(i) == c) return columnas_[size_t(i)];
+  }
+  return nullptr;
+}
+
 void importa::carpeta() {
   const QString inicio =
       archivo_->text().isEmpty() ? e_.zubica : QFileInfo(archivo_->text()).absolutePath();
@@ -289,7 +296,7 @@ bool importa::lee() {
   PonColumnas();
   for (int i = 0; i < kCamposImporta; ++i) {
     QComboBox* c = columnas_[size_t(i)];
-    c->setCurrentIndex(std::max(0, c->findData(m.columna[size_t(i)])));
+    c->setCurrentIndex(std::max(0, c->findData(m[campo_importa(i)])));
   }
   resumen_->setText(
       QStringLiteral("%1 filas leídas de %2. Revise las columnas y pulse Vista previa.")
@@ -308,7 +315,7 @@ void importa::PonColumnas() {
     const int antes = c->currentData().isValid() ? c->currentData().toInt() : -1;
     c->clear();
     // Named after its field, so that a screen reader tells the empty choices apart.
-    c->addItem(QStringLiteral("(sin %1)").arg(titulo_campo(CampoImporta(i)).toLower()), -1);
+    c->addItem(QStringLiteral("(sin %1)").arg(titulo_campo(campo_importa(int(i))).toLower()), -1);
     for (int col = 0; col < ancho; ++col) {
       QString t = Letra(col);
       if (titulos_->isChecked() && hoja_ && !hoja_->filas.empty() &&
@@ -325,7 +332,7 @@ Mapeo importa::MapeoPantalla() const {
   Mapeo m;
   m.titulos = titulos_->isChecked();
   for (int i = 0; i < kCamposImporta; ++i) {
-    m.columna[size_t(i)] = columnas_[size_t(i)]->currentData().toInt();
+    m[campo_importa(i)] = columnas_[size_t(i)]->currentData().toInt();
   }
   return m;
 }
@@ -333,7 +340,7 @@ Mapeo importa::MapeoPantalla() const {
 void importa::vista_previa() {
   if ((!hoja_ || leida_ != archivo_->text().trimmed()) && !lee()) return;
   const Mapeo m = MapeoPantalla();
-  if (m[CampoImporta::kProveedor] < 0 || m[CampoImporta::kNFactura] < 0) {
+  if (m[CampoLinea::kProveedor] < 0 || m[CampoLinea::kNFactura] < 0) {
     p_.Message(QStringLiteral("Indique al menos las columnas del RIF del proveedor y del número "
                               "de documento."),
                e_.c_aviso1, MessageIcon::kExclamation);

@@ -35,7 +35,7 @@ class importa : public QDialog {
   void importar();
 
   QLineEdit* archivo() const { return archivo_; }
-  QComboBox* columna(CampoImporta c) const { return columnas_[size_t(c)]; }
+  QComboBox* columna(CampoLinea c) const;
   QCheckBox* titulos() const { return titulos_; }
   QRadioButton* sin_retencion() const { return sin_retencion_; }
   QLineEdit* fecha_retencion() const { return fecha_; }

@@ -27,64 +27,62 @@ using store::Value;
 namespace {
 
 struct Definicion {
-  CampoImporta campo;
+  CampoLinea campo;
   const char* clave;  // in the remembered mapping
   const char* titulo;
   std::initializer_list<const char*> nombres;  // column titles that name it, normalised
 };
 
 const Definicion kCampos[kCamposImporta] = {
-    {CampoImporta::kFFactura,
+    {CampoLinea::kFFactura,
      "f_factura",
      "Fecha del documento",
      {"FECHA", "FECHADOCUMENTO", "FECHADOC", "FECHAFACTURA", "FFACTURA", "FECHAEMISION"}},
-    {CampoImporta::kNFactura,
+    {CampoLinea::kNFactura,
      "n_factura",
      "Número de documento",
      {"FACTURA", "NUMERO", "NUMERODOCUMENTO", "NUMERODEDOCUMENTO", "NRODOCUMENTO", "NROFACTURA",
       "NUMEROFACTURA", "NFACTURA", "DOCUMENTO"}},
-    {CampoImporta::kCFactura,
+    {CampoLinea::kCFactura,
      "c_factura",
      "Número de control",
      {"CONTROL", "NUMEROCONTROL", "NUMERODECONTROL", "NROCONTROL", "CFACTURA"}},
-    {CampoImporta::kNNdebito,
+    {CampoLinea::kNNdebito,
      "n_ndebito",
      "Nota de débito",
      {"NOTADEBITO", "NOTADEDEBITO", "NDEBITO", "NRONOTADEBITO"}},
-    {CampoImporta::kNNcredito,
+    {CampoLinea::kNNcredito,
      "n_ncredito",
      "Nota de crédito",
      {"NOTACREDITO", "NOTADECREDITO", "NCREDITO", "NRONOTACREDITO"}},
-    {CampoImporta::kNAfectada,
+    {CampoLinea::kNAfectada,
      "n_afectada",
      "Factura afectada",
      {"FACTURAAFECTADA", "AFECTADA", "NAFECTADA", "NROFACTURAAFECTADA"}},
-    {CampoImporta::kProveedor,
+    {CampoLinea::kProveedor,
      "proveedor",
      "RIF del proveedor",
      {"RIF", "RIFPROVEEDOR", "RIFDELPROVEEDOR", "PROVEEDOR"}},
-    {CampoImporta::kNombre,
+    {CampoLinea::kNombre,
      "nombre",
      "Razón social",
      {"NOMBRE", "RAZONSOCIAL", "NOMBREPROVEEDOR", "NOMBREDELPROVEEDOR"}},
-    {CampoImporta::kBase, "base", "Base imponible", {"BASE", "BASEIMPONIBLE", "MONTOBASE"}},
-    {CampoImporta::kSCredito,
+    {CampoLinea::kBase, "base", "Base imponible", {"BASE", "BASEIMPONIBLE", "MONTOBASE"}},
+    {CampoLinea::kSCredito,
      "s_credito",
      "Exento (sin crédito fiscal)",
      {"EXENTO", "EXENTOS", "MONTOEXENTO", "SCREDITO", "SINCREDITOFISCAL", "SINCREDITO"}},
-    {CampoImporta::kAlicuota, "alicuota", "% Alícuota", {"ALICUOTA", "TASA", "TASAIVA", "IVA"}},
-    {CampoImporta::kPorcen,
+    {CampoLinea::kAlicuota, "alicuota", "% Alícuota", {"ALICUOTA", "TASA", "TASAIVA", "IVA"}},
+    {CampoLinea::kPorcen,
      "porcen",
      "% Retención",
      {"RETENCION", "PORCENTAJERETENCION", "PORCEN", "ARETENER", "PORCENTAJE"}},
-    {CampoImporta::kFecha, "fecha", "Fecha de retención", {"FECHARETENCION", "FECHADERETENCION"}},
-    {CampoImporta::kNCompra,
+    {CampoLinea::kFecha, "fecha", "Fecha de retención", {"FECHARETENCION", "FECHADERETENCION"}},
+    {CampoLinea::kNCompra,
      "n_compra",
      "Número de compra",
      {"COMPRA", "NUMEROCOMPRA", "NUMERODECOMPRA", "NCOMPRA", "NROCOMPRA"}},
 };
-
-const Definicion& Def(CampoImporta c) { return kCampos[size_t(c)]; }
 
 QString NormalTitulo(const QString& t) {
   QString n = t.normalized(QString::NormalizationForm_D).toUpper();
@@ -164,7 +162,14 @@ void PonNumero(const store::Table& t, std::vector<uint8_t>& registro, const Line
 
 }  // namespace
 
-QString titulo_campo(CampoImporta campo) { return QString::fromUtf8(Def(campo).titulo); }
+CampoLinea campo_importa(int i) { return kCampos[i].campo; }
+
+QString titulo_campo(CampoLinea campo) {
+  for (const Definicion& d : kCampos) {
+    if (d.campo == campo) return QString::fromUtf8(d.titulo);
+  }
+  return QString();
+}
 
 int Importacion::aceptadas() const {
   int n = 0;
@@ -338,9 +343,9 @@ Importacion prepara_importacion(Estado& e, DocumentosRetenidos& documentos, cons
     f.fila = fh.numero;
     Linea& l = f.linea;
     QStringList motivos;
-    auto celda = [&](CampoImporta c) -> const Celda& { return CeldaDe(fh, m[c]); };
-    auto texto = [&](CampoImporta c) { return TextoCelda(celda(c)); };
-    auto fecha = [&](CampoImporta c, const char* que) {
+    auto celda = [&](CampoLinea c) -> const Celda& { return CeldaDe(fh, m[c]); };
+    auto texto = [&](CampoLinea c) { return TextoCelda(celda(c)); };
+    auto fecha = [&](CampoLinea c, const char* que) {
       std::optional<store::Date> d = fecha_celda(e, celda(c), o.hoy);
       if (!d) {
         motivos << QStringLiteral("%1 ILEGIBLE: %2").arg(QString::fromUtf8(que), Citado(texto(c)));
@@ -348,7 +353,7 @@ Importacion prepara_importacion(Estado& e, DocumentosRetenidos& documentos, cons
       }
       return *d;
     };
-    auto monto = [&](CampoImporta c, const char* que, Decimal tope) {
+    auto monto = [&](CampoLinea c, const char* que, Decimal tope) {
       std::optional<Decimal> d = monto_celda(celda(c), hoja.coma_decimal);
       const QString q = QString::fromUtf8(que);
       if (!d) {
@@ -364,27 +369,27 @@ Importacion prepara_importacion(Estado& e, DocumentosRetenidos& documentos, cons
       }
       return Decimal();
     };
-    auto presente = [&](CampoImporta c) { return celda(c).tipo != Celda::Tipo::kVacia; };
+    auto presente = [&](CampoLinea c) { return celda(c).tipo != Celda::Tipo::kVacia; };
 
     const Decimal tope_monto = *Decimal::Parse("9999999999999.99");
     l.num_ret = o.sin_retencion ? kSinRetencion : QStringLiteral("00000001");
     l.linea = 1;
-    l.f_factura = fecha(CampoImporta::kFFactura, "FECHA DEL DOCUMENTO");
-    l.fecha = m[CampoImporta::kFecha] >= 0 && presente(CampoImporta::kFecha)
-                  ? fecha(CampoImporta::kFecha, "FECHA DE RETENCION")
+    l.f_factura = fecha(CampoLinea::kFFactura, "FECHA DEL DOCUMENTO");
+    l.fecha = m[CampoLinea::kFecha] >= 0 && presente(CampoLinea::kFecha)
+                  ? fecha(CampoLinea::kFecha, "FECHA DE RETENCION")
                   : o.fecha_retencion;
-    l.n_compra = texto(CampoImporta::kNCompra);
-    l.n_factura = texto(CampoImporta::kNFactura);
-    l.c_factura = texto(CampoImporta::kCFactura);
-    l.n_ndebito = texto(CampoImporta::kNNdebito);
-    l.n_ncredito = texto(CampoImporta::kNNcredito);
-    l.n_afectada = texto(CampoImporta::kNAfectada);
-    l.proveedor = texto(CampoImporta::kProveedor).toUpper();
-    l.base = monto(CampoImporta::kBase, "BASE IMPONIBLE", tope_monto);
-    l.s_credito = monto(CampoImporta::kSCredito, "EXENTO", tope_monto);
+    l.n_compra = texto(CampoLinea::kNCompra);
+    l.n_factura = texto(CampoLinea::kNFactura);
+    l.c_factura = texto(CampoLinea::kCFactura);
+    l.n_ndebito = texto(CampoLinea::kNNdebito);
+    l.n_ncredito = texto(CampoLinea::kNNcredito);
+    l.n_afectada = texto(CampoLinea::kNAfectada);
+    l.proveedor = texto(CampoLinea::kProveedor).toUpper();
+    l.base = monto(CampoLinea::kBase, "BASE IMPONIBLE", tope_monto);
+    l.s_credito = monto(CampoLinea::kSCredito, "EXENTO", tope_monto);
     const bool fiscal = !o.sin_retencion;
-    l.alicuota = presente(CampoImporta::kAlicuota)
-                     ? monto(CampoImporta::kAlicuota, "ALICUOTA", *Decimal::Parse("99.99"))
+    l.alicuota = presente(CampoLinea::kAlicuota)
+                     ? monto(CampoLinea::kAlicuota, "ALICUOTA", *Decimal::Parse("99.99"))
                      : Decimal::FromInt(fiscal ? e.mi_alicuota : 12);
     l.porcen = fiscal ? Decimal::FromInt(e.mi_porcen) : Decimal();
 
@@ -408,10 +413,10 @@ Importacion prepara_importacion(Estado& e, DocumentosRetenidos& documentos, cons
       prov = it->second.proveedor;
       if (prov) l.porcen = prov->porcentaje;
     }
-    if (fiscal && presente(CampoImporta::kPorcen)) {
-      l.porcen = monto(CampoImporta::kPorcen, "% RETENCION", *Decimal::Parse("999.99"));
+    if (fiscal && presente(CampoLinea::kPorcen)) {
+      l.porcen = monto(CampoLinea::kPorcen, "% RETENCION", *Decimal::Parse("999.99"));
     }
-    const QString nombre_columna = texto(CampoImporta::kNombre);
+    const QString nombre_columna = texto(CampoLinea::kNombre);
     if (prov) {
       l.nombre = prov->nombre;
     } else if (!nombre_columna.isEmpty() && !vacio(l.proveedor)) {

@@ -18,34 +18,19 @@ struct Estado;
 class Platform;
 class DocumentosRetenidos;
 
-// The fields a column can fill.
-enum class CampoImporta {
-  kFFactura,
-  kNFactura,
-  kCFactura,
-  kNNdebito,
-  kNNcredito,
-  kNAfectada,
-  kProveedor,
-  kNombre,
-  kBase,
-  kSCredito,
-  kAlicuota,
-  kPorcen,
-  kFecha,
-  kNCompra,
-};
+// How many fields a column can fill, and the i-th of them in the order of the mapping screen.
 inline constexpr int kCamposImporta = 14;
+CampoLinea campo_importa(int i);
 // The caption of the field on the mapping screen.
-QString titulo_campo(CampoImporta campo);
+QString titulo_campo(CampoLinea campo);
 
 // The column (from 0) of each field, -1 for none; and whether the first row holds the titles.
 struct Mapeo {
-  std::array<int, kCamposImporta> columna;
+  std::array<int, kCamposLinea> columna;
   bool titulos = true;
   Mapeo() { columna.fill(-1); }
-  int& operator[](CampoImporta c) { return columna[size_t(c)]; }
-  int operator[](CampoImporta c) const { return columna[size_t(c)]; }
+  int& operator[](CampoLinea c) { return columna[size_t(c)]; }
+  int operator[](CampoLinea c) const { return columna[size_t(c)]; }
 };
 // The file where the company's mapping is remembered, in the data folder.
 QString archivo_mapeo(const Estado& e);

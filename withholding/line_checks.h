@@ -14,26 +14,6 @@
 struct Estado;
 class Platform;
 
-// The typed and shown fields of the entry form.
-enum class CampoLinea {
-  kNumRet,
-  kFecha,
-  kNCompra,
-  kLinea,
-  kFFactura,
-  kNFactura,
-  kCFactura,
-  kNNdebito,
-  kNNcredito,
-  kNAfectada,
-  kProveedor,
-  kNombre,
-  kBase,
-  kSCredito,
-  kAlicuota,
-  kPorcen,
-};
-
 // The entry form's name of the field, as lista_campos names it ("NUM_RET1").
 QString nombre_campo(CampoLinea campo);
 

@@ -10,6 +10,27 @@ namespace store {
 class WorkArea;
 }
 
+// The typed and shown fields of a line: the entry form's, and those a spreadsheet column fills.
+enum class CampoLinea {
+  kNumRet,
+  kFecha,
+  kNCompra,
+  kLinea,
+  kFFactura,
+  kNFactura,
+  kCFactura,
+  kNNdebito,
+  kNNcredito,
+  kNAfectada,
+  kProveedor,
+  kNombre,
+  kBase,
+  kSCredito,
+  kAlicuota,
+  kPorcen,
+};
+inline constexpr int kCamposLinea = int(CampoLinea::kPorcen) + 1;
+
 // One line of reten. nombre is the supplier name shown beside the RIF.
 struct Linea {
   QString num_ret;

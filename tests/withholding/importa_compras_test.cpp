@@ -142,9 +142,9 @@ TEST_F(ImportTest, FaultyRowsAreListedWithTheirReasonsAndNothingIsWrittenBeforeT
 
   const Hoja hoja = Falladas();
   const Mapeo m = mapeo_de(e_, hoja);
-  EXPECT_EQ(m[CampoImporta::kFFactura], 0);
-  EXPECT_EQ(m[CampoImporta::kNNcredito], 3);
-  EXPECT_EQ(m[CampoImporta::kFecha], 10);
+  EXPECT_EQ(m[CampoLinea::kFFactura], 0);
+  EXPECT_EQ(m[CampoLinea::kNNcredito], 3);
+  EXPECT_EQ(m[CampoLinea::kFecha], 10);
   const Importacion imp = prepara_importacion(e_, docs_, hoja, m, Opciones());
 
   const QStringList rechazos = imp.rechazos();
@@ -217,22 +217,22 @@ TEST_F(ImportTest, FaultyRowsAreListedWithTheirReasonsAndNothingIsWrittenBeforeT
 TEST_F(ImportTest, MappingIsRememberedPerCompanyByTitleThenColumn) {
   Hoja hoja = lee_csv("RIF;DOC;MONTO\nJ-1;F-1;10\n");
   Mapeo m = mapeo_de(e_, hoja);
-  EXPECT_EQ(m[CampoImporta::kProveedor], 0);
-  EXPECT_EQ(m[CampoImporta::kNFactura], -1);
-  m[CampoImporta::kNFactura] = 1;
-  m[CampoImporta::kBase] = 2;
+  EXPECT_EQ(m[CampoLinea::kProveedor], 0);
+  EXPECT_EQ(m[CampoLinea::kNFactura], -1);
+  m[CampoLinea::kNFactura] = 1;
+  m[CampoLinea::kBase] = 2;
   ASSERT_TRUE(guarda_mapeo(e_, m, hoja));
   // The same titles in another order: found by title.
   const Mapeo movido = mapeo_de(e_, lee_csv("MONTO;RIF;DOC\n10;J-1;F-1\n"));
-  EXPECT_EQ(movido[CampoImporta::kBase], 0);
-  EXPECT_EQ(movido[CampoImporta::kProveedor], 1);
-  EXPECT_EQ(movido[CampoImporta::kNFactura], 2);
+  EXPECT_EQ(movido[CampoLinea::kBase], 0);
+  EXPECT_EQ(movido[CampoLinea::kProveedor], 1);
+  EXPECT_EQ(movido[CampoLinea::kNFactura], 2);
   // Other titles: the remembered columns.
   const Mapeo otros = mapeo_de(e_, lee_csv("A;B;C\n"));
-  EXPECT_EQ(otros[CampoImporta::kNFactura], 1);
+  EXPECT_EQ(otros[CampoLinea::kNFactura], 1);
   // Another company remembers nothing of it.
   e_.jreg_emp = QStringLiteral("0002");
-  EXPECT_EQ(mapeo_de(e_, hoja)[CampoImporta::kNFactura], -1);
+  EXPECT_EQ(mapeo_de(e_, hoja)[CampoLinea::kNFactura], -1);
 }
 
 TEST_F(ImportTest, WorkbooksGiveTheSameRowsAsTheirCsv) {

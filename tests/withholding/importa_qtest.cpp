@@ -67,8 +67,8 @@ class ImportaTest : public QObject {
   // Row 82 repeats a document of the register only in the rules test; here the register is empty.
   void previewListsReasonsAndNoKeepsTheRegisterAsItWas() {
     auto s = Pantalla();
-    QCOMPARE(s->columna(CampoImporta::kProveedor)->currentText(), QStringLiteral("F: RIF"));
-    QCOMPARE(s->columna(CampoImporta::kNNdebito)->currentText(),
+    QCOMPARE(s->columna(CampoLinea::kProveedor)->currentText(), QStringLiteral("F: RIF"));
+    QCOMPARE(s->columna(CampoLinea::kNNdebito)->currentText(),
              QString::fromUtf8("(sin nota de débito)"));
     QVERIFY(!s->boton(QStringLiteral("importar"))->isEnabled());
     s->boton(QStringLiteral("vista_previa"))->click();
@@ -95,7 +95,7 @@ class ImportaTest : public QObject {
     {
       auto s = Pantalla();
       // The user moves the name column away: remembered for the company.
-      s->columna(CampoImporta::kNombre)->setCurrentIndex(0);
+      s->columna(CampoLinea::kNombre)->setCurrentIndex(0);
       s->boton(QStringLiteral("vista_previa"))->click();
       p_->QueueAnswer(MessageResult::kYes);
       s->boton(QStringLiteral("importar"))->click();
@@ -106,7 +106,7 @@ class ImportaTest : public QObject {
       QVERIFY(!s->boton(QStringLiteral("importar"))->isEnabled());
     }
     auto s = Pantalla();
-    QCOMPARE(s->columna(CampoImporta::kNombre)->currentText(),
+    QCOMPARE(s->columna(CampoLinea::kNombre)->currentText(),
              QString::fromUtf8("(sin razón social)"));
     s->boton(QStringLiteral("vista_previa"))->click();
     QVERIFY(s->resumen()->text().startsWith(QStringLiteral("0 filas aceptadas")));
