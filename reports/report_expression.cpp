@@ -4,6 +4,8 @@
 #include <functional>
 #include <vector>
 
+#include "reports/txt_writer.h"
+
 namespace reports {
 
 namespace {
@@ -19,7 +21,7 @@ struct FunctionSpec {
 constexpr FunctionSpec kFunctions[] = {
     {"if", 3, 3},    {"dtos", 1, 1}, {"dmy", 1, 1},   {"year", 1, 1},    {"month", 1, 1},
     {"day", 1, 1},   {"left", 2, 2}, {"right", 2, 2}, {"substr", 2, 3},  {"trim", 1, 1},
-    {"upper", 1, 1}, {"str", 1, 2},  {"empty", 1, 1}, {"strzero", 2, 2},
+    {"upper", 1, 1}, {"str", 1, 2},  {"empty", 1, 1}, {"strzero", 2, 2}, {"tipo_documento", 2, 2},
 };
 
 const FunctionSpec* FindFunction(const QString& name) {
@@ -379,6 +381,14 @@ Value Call(const Node& n, const NameResolver& names) {
           QString("%1: un ancho de %2 pasa del máximo de %3").arg(fn).arg(width).arg(kAnchoMaximo)};
     }
     return Value::Text(digits.rightJustified(width, fn == "str" ? ' ' : '0'));
+  }
+  if (fn == "tipo_documento") {
+    // The TXT file's rule, so that a voucher prints the kind the file declares; a value the row
+    // lacks counts as a blank number, as empty() takes it.
+    auto numero = [&fn](const Value& v) {
+      return v.kind() == Value::Kind::kEmpty ? std::string() : TextArg(v, fn).toStdString();
+    };
+    return Value::Text(QString::fromStdString(txt::tipo_documento(numero(a[0]), numero(a[1]))));
   }
   throw EvalError{QString("función desconocida \"%1\"").arg(fn)};
 }

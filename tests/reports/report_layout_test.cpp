@@ -152,6 +152,8 @@ class Names : public NameResolver {
     if (name == "total") return Value::Num(*store::Decimal::Parse("1234567.891"));
     if (name == "linea") return Value::Num(store::Decimal::FromInt(7));
     if (name == "xorden") return Value::Num(store::Decimal::FromInt(2));
+    if (name == "nota") return Value::Text("ND-1");
+    if (name == "blanco") return Value::Text("   ");
     return std::nullopt;
   }
 };
@@ -189,6 +191,12 @@ INSTANTIATE_TEST_SUITE_P(
                       ExprCase{"substr(num_ret, 6, 3)", "123"},
                       ExprCase{"empty(vacia) and not empty(num_ret)", "S"},
                       ExprCase{"fecha + 11", "01/06/2019"},
+                      ExprCase{"tipo_documento(blanco, blanco)", "01"},
+                      ExprCase{"tipo_documento(nota, blanco)", "02"},
+                      ExprCase{"tipo_documento(blanco, nota)", "03"},
+                      ExprCase{"tipo_documento(nota, nota)", "03"},
+                      ExprCase{"tipo_documento(linea, nota)",
+                               "tipo_documento: no se puede usar un valor de tipo número"},
                       ExprCase{"num_ret + 1", "+: no se puede usar un valor de tipo número"},
                       ExprCase{"if(num_ret, 1, 2)", "if: no se puede usar un valor de tipo texto"},
                       ExprCase{"num_ret = 5", "no se puede comparar texto con número"},
