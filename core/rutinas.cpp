@@ -134,15 +134,19 @@ store::Date f_stod(const Estado& e, Platform& p, const QString& texto) {
   return {};
 }
 
+QString texto_contacto(const QString& encabezado) {
+  return QStringList{encabezado,
+                     QString(),
+                     QStringLiteral("PARA ASESORIA Y CONFIGURACION"),
+                     QString(),
+                     QStringLiteral("Horario: Lunes a Viernes de 9 a.m. a 4 p.m."),
+                     QString(),
+                     QStringLiteral("Gracias por usar el sistema")}
+      .join(QLatin1Char('\r'));
+}
+
 bool contacto(Platform& p) {
-  const QString texto = QStringList{QStringLiteral("*** CONTACTO DIRECTO DEL SISTEMA ***"),
-                                    QString(),
-                                    QStringLiteral("PARA ASESORIA Y CONFIGURACION"),
-                                    QString(),
-                                    QStringLiteral("Horario: Lunes a Viernes de 9 a.m. a 4 p.m."),
-                                    QString(),
-                                    QStringLiteral("Gracias por usar el sistema")}
-                            .join(QLatin1Char('\r'));
-  p.Message(texto, QStringLiteral("CONTACTO - Datos importantes"));
+  p.Message(texto_contacto(QStringLiteral("*** CONTACTO DIRECTO DEL SISTEMA ***")),
+            QStringLiteral("CONTACTO - Datos importantes"));
   return true;
 }

@@ -8,6 +8,7 @@
 
 #include "core/errores.h"
 #include "core/estado.h"
+#include "core/rutinas.h"
 #include "core/salida.h"
 #include "data/company_files.h"
 #include "platform/platform.h"
@@ -138,15 +139,8 @@ void guarda_empresa(Estado& e, const DatosEmpresa& d) {
 }
 
 bool confirmado(Platform& p) {
-  const QString texto = QStringList{QStringLiteral("*** CONFIGURACION ALMACENADA CON EXITO ***"),
-                                    QString(),
-                                    QStringLiteral("PARA ASESORIA Y CONFIGURACION"),
-                                    QString(),
-                                    QStringLiteral("Horario: Lunes a Viernes de 9 a.m. a 4 p.m."),
-                                    QString(),
-                                    QStringLiteral("Gracias por usar el sistema")}
-                            .join(QLatin1Char('\r'));
-  p.Message(texto, QStringLiteral("CONFIGURACION - Confirmación de datos"), MessageIcon::kNone,
+  p.Message(texto_contacto(QStringLiteral("*** CONFIGURACION ALMACENADA CON EXITO ***")),
+            QStringLiteral("CONFIGURACION - Confirmación de datos"), MessageIcon::kNone,
             MessageButtons::kOk);
   return true;
 }
