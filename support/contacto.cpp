@@ -31,13 +31,9 @@ contacto::contacto(Estado& e, Platform& p, QWidget* parent, const CanalCorreo& c
 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(18, 14, 18, 14);
-  auto* titulo = new QLabel("Contacto Soporte", this);
+  auto* titulo =
+      widgets::encabezado(QStringLiteral("Contacto Soporte"), this, font().pointSize() + 3);
   titulo->setObjectName("titulo");
-  titulo->setAlignment(Qt::AlignCenter);
-  QFont tf = titulo->font();
-  tf.setBold(true);
-  tf.setPointSize(tf.pointSize() + 3);
-  titulo->setFont(tf);
   outer->addWidget(titulo);
 
   auto* form = new QFormLayout;

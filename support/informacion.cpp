@@ -53,15 +53,11 @@ informacion::informacion(Estado& e, Platform& p, QWidget* parent, const QString&
 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(22, 16, 22, 16);
-  auto* titulo = new QLabel(e.miproyecto.isEmpty() ? QStringLiteral("RETENCIONES AL I.V.A.")
-                                                   : QString(e.miproyecto).replace('\r', '\n'),
-                            this);
+  auto* titulo =
+      widgets::encabezado(e.miproyecto.isEmpty() ? QStringLiteral("RETENCIONES AL I.V.A.")
+                                                 : QString(e.miproyecto).replace('\r', '\n'),
+                          this, font().pointSize() + 3);
   titulo->setObjectName("titulo");
-  titulo->setAlignment(Qt::AlignCenter);
-  QFont tf = titulo->font();
-  tf.setBold(true);
-  tf.setPointSize(tf.pointSize() + 3);
-  titulo->setFont(tf);
   outer->addWidget(titulo);
   auto* version = new QLabel(
       QStringLiteral("Versión: %1\nActualizado: %2").arg(e.mi_version, e.mi_actualizado), this);
