@@ -2,12 +2,7 @@
 // the data folder with its progress and summary, and the current company reopened.
 #include "backup/recuperar.h"
 
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 #include "backup/copia_archivos.h"
 #include "backup/progreso_copia.h"
@@ -17,7 +12,6 @@
 #include "data/company_files.h"
 #include "data/table_setup.h"
 #include "platform/platform.h"
-#include "widgets/ventana.h"
 
 namespace backup {
 
@@ -27,60 +21,23 @@ const QString kAviso = QStringLiteral("AVISO IMPORTANTE");
 
 }  // namespace
 
-recuperar::recuperar(Estado& e, Platform& p, QWidget* parent) : QDialog(parent), e_(e), p_(p) {
-  setObjectName("recuperar");
-  widgets::ventana_sin_titulo(this, QStringLiteral("PARAMETROS DE LA RECUPERACION"));
-  setStyleSheet(QStringLiteral("QDialog#recuperar { border: 2px solid #404040; }"));
-
-  origen_texto_ = new QLineEdit(this);
-  origen_texto_->setObjectName("origen");
+recuperar::recuperar(Estado& e, Platform& p, QWidget* parent)
+    : pantalla_copia(
+          e, p, QStringLiteral("recuperar"),
+          {QStringLiteral("PARAMETROS DE LA RECUPERACION"), QStringLiteral("Busca Origen"),
+           QStringLiteral("Iniciar Recuperación"), QStringLiteral("Progreso de la RECUPERACION: ")},
+          parent) {
   // The origin is the folder chosen with "Busca Origen"; a field open to typing would show one
   // folder while the restore copies from another.
-  origen_texto_->setReadOnly(true);
-  auto* destino = new QLineEdit(en_pantalla(e.zudat), this);
-  destino->setObjectName("destino");
-  destino->setReadOnly(true);
-  auto* campos = new QGridLayout;
-  campos->addWidget(widgets::etiqueta(QStringLiteral("ORIGEN DE DATOS:"), origen_texto_, this), 0,
-                    0);
-  campos->addWidget(origen_texto_, 0, 1);
-  campos->addWidget(widgets::etiqueta(QStringLiteral("DESTINO DE DATOS:"), destino, this), 1, 0);
-  campos->addWidget(destino, 1, 1);
-  campos->setColumnStretch(1, 1);
-
-  auto* buscar = widgets::boton(QStringLiteral("Busca Origen"), this, "buscar");
-  auto* iniciar = widgets::boton(QStringLiteral("Iniciar Recuperación"), this, "iniciar");
-  auto* salir = widgets::boton(QStringLiteral("(ESC) = Salir"), this, "salir");
-  auto* botones = new QHBoxLayout;
-  for (QPushButton* b : {buscar, iniciar, salir}) {
-    b->setMinimumSize(150, 36);
-    botones->addWidget(b);
-  }
-  progreso_ = new progreso_copia(QStringLiteral("Progreso de la RECUPERACION: "), this);
-
-  auto* todo = new QVBoxLayout(this);
-  todo->setContentsMargins(20, 16, 20, 16);
-  todo->addWidget(widgets::encabezado(QStringLiteral("PARAMETROS DE LA RECUPERACION"), this));
-  todo->addSpacing(8);
-  todo->addLayout(campos);
-  todo->addLayout(botones);
-  todo->addWidget(progreso_);
-  setMinimumWidth(640);
-
-  connect(buscar, &QPushButton::clicked, this, &recuperar::BuscarOrigen);
-  connect(iniciar, &QPushButton::clicked, this, &recuperar::Iniciar);
-  connect(salir, &QPushButton::clicked, this, &QDialog::reject);
+  origen_edit_->setReadOnly(true);
+  destino_edit_->setText(en_pantalla(e.zudat));
+  destino_edit_->setReadOnly(true);
 }
 
-void recuperar::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  widgets::centra(this);
-}
-
-void recuperar::BuscarOrigen() {
+void recuperar::Buscar() {
   origen_ = con_separador(p_.ChooseFolder(
       QStringLiteral("RECUPERAR DATOS - Seleccione la carpeta origen"), carpeta_inicial()));
-  origen_texto_->setText(en_pantalla(origen_));
+  origen_edit_->setText(en_pantalla(origen_));
 }
 
 void recuperar::Iniciar() {

@@ -1,38 +1,21 @@
 // respaldar: the backup screen, which copies the data folder into a dated folder.
 #pragma once
 
-#include <QDialog>
-
-class QLineEdit;
-struct Estado;
-class Platform;
+#include "backup/pantalla_copia.h"
 
 namespace backup {
 
-class progreso_copia;
-
-class respaldar : public QDialog {
+class respaldar : public pantalla_copia {
   Q_OBJECT
 
  public:
   respaldar(Estado& e, Platform& p, QWidget* parent = nullptr);
 
-  // The summary of the last finished backup (empty while none finished).
-  const QString& resumen() const { return resumen_; }
-
- protected:
-  void showEvent(QShowEvent* event) override;
-
  private:
-  void BuscarDestino();
-  void Iniciar();
+  // Chooses the folder that receives the dated one.
+  void Buscar() override;
+  void Iniciar() override;
   void Termina();
-
-  Estado& e_;
-  Platform& p_;
-  QLineEdit* destino_ = nullptr;
-  progreso_copia* progreso_ = nullptr;
-  QString resumen_;
 };
 
 }  // namespace backup
