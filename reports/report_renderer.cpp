@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPen>
 #include <algorithm>
+#include <functional>
 #include <map>
 
 namespace reports {
@@ -84,6 +85,30 @@ QList<std::pair<Value, QList<int>>> Groups(const TotalLine& t, const QList<Row>&
   std::stable_sort(groups.begin(), groups.end(),
                    [](const auto& a, const auto& b) { return Compare(a.first, b.first) < 0; });
   return groups;
+}
+
+// Each total line with the rows it sums, the row its label reads (a group's first row, else the
+// last row) and the names beside the specials: _count, and a group's _key. A group line comes once
+// per value of its key.
+void EachTotal(
+    const QList<TotalLine>& totals, const QList<Row>& rows, const Row& specials,
+    const Row& variables,
+    const std::function<void(const TotalLine&, const QList<int>&, const Row*, const Row&)>& line) {
+  QList<int> all;
+  for (int i = 0; i < rows.size(); ++i) all.append(i);
+  for (const TotalLine& t : totals) {
+    Row extra = specials;
+    if (t.type != TotalLine::Type::kGroup) {
+      extra.insert("_count", Value::Num(store::Decimal::FromInt(all.size())));
+      line(t, all, rows.isEmpty() ? nullptr : &rows.last(), extra);
+      continue;
+    }
+    for (const auto& [key, keyed] : Groups(t, rows, specials, variables)) {
+      extra.insert("_key", key);
+      extra.insert("_count", Value::Num(store::Decimal::FromInt(keyed.size())));
+      line(t, keyed, &rows[keyed.first()], extra);
+    }
+  }
 }
 
 constexpr double kCellPad = 0.8;  // mm, left and right inside a cell
@@ -442,21 +467,9 @@ class Pass {
   }
 
   void Totals() {
-    QList<int> all;
-    for (int i = 0; i < r_.rows_.size(); ++i) all.append(i);
-    for (const TotalLine& t : layout_.totals) {
-      Row extra = specials_;
-      if (t.type != TotalLine::Type::kGroup) {
-        extra.insert("_count", Value::Num(store::Decimal::FromInt(all.size())));
-        TotalRow(t, all, LastRow(), extra);
-        continue;
-      }
-      for (const auto& [key, rows] : Groups(t, r_.rows_, specials_, r_.variables_)) {
-        extra.insert("_key", key);
-        extra.insert("_count", Value::Num(store::Decimal::FromInt(rows.size())));
-        TotalRow(t, rows, &r_.rows_[rows.first()], extra);
-      }
-    }
+    EachTotal(layout_.totals, r_.rows_, specials_, r_.variables_,
+              [this](const TotalLine& t, const QList<int>& rows, const Row* label,
+                     const Row& extra) { TotalRow(t, rows, label, extra); });
   }
 
   const PreparedReport& r_;
@@ -499,21 +512,10 @@ class Tabulator {
       for (const Column& c : table_.columns) cells.append(Cell(c, i));
       out.rows.append(cells);
     }
-    QList<int> all;
-    for (int i = 0; i < r_.rows_.size(); ++i) all.append(i);
-    for (const TotalLine& t : layout_.totals) {
-      Row extra = specials_;
-      if (t.type != TotalLine::Type::kGroup) {
-        extra.insert("_count", Value::Num(store::Decimal::FromInt(all.size())));
-        out.totals.append(Total(t, all, r_.rows_.isEmpty() ? nullptr : &r_.rows_.last(), extra));
-        continue;
-      }
-      for (const auto& [key, rows] : Groups(t, r_.rows_, specials_, r_.variables_)) {
-        extra.insert("_key", key);
-        extra.insert("_count", Value::Num(store::Decimal::FromInt(rows.size())));
-        out.totals.append(Total(t, rows, &r_.rows_[rows.first()], extra));
-      }
-    }
+    EachTotal(layout_.totals, r_.rows_, specials_, r_.variables_,
+              [&](const TotalLine& t, const QList<int>& rows, const Row* label, const Row& extra) {
+                out.totals.append(Total(t, rows, label, extra));
+              });
     return out;
   }
 
