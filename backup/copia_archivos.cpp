@@ -11,6 +11,7 @@
 
 #include "core/escritura.h"
 #include "core/estado.h"
+#include "core/rutinas.h"
 #include "data/carpeta_datos.h"
 #include "store/decimal.h"
 #include "store/error.h"
@@ -227,14 +228,6 @@ int empresas_en(const QString& carpeta) {
   } catch (const std::exception&) {
     return -1;
   }
-}
-
-QString con_separador(const QString& carpeta) {
-  if (carpeta.isEmpty() || carpeta.endsWith(QLatin1Char('/')) ||
-      carpeta.endsWith(QLatin1Char('\\'))) {
-    return carpeta;
-  }
-  return carpeta + QLatin1Char('/');
 }
 
 QString carpeta_respaldo(const QString& elegida, store::Date hoy) {

@@ -66,8 +66,6 @@ QString carpeta_respaldo(const QString& elegida, store::Date hoy);
 QString en_pantalla(const QString& ruta);
 // Where the folder picker opens: the user's home, or "c:\" on Windows.
 QString carpeta_inicial();
-// The picker's answer with a trailing separator; empty stays empty.
-QString con_separador(const QString& carpeta);
 
 // respaldo.ult in the program folder: the date as YYYYMMDD, eight characters, no line end.
 bool escribe_sello(const Estado& e, store::Date hoy);

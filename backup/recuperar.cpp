@@ -7,6 +7,7 @@
 #include "backup/copia_archivos.h"
 #include "backup/progreso_copia.h"
 #include "core/estado.h"
+#include "core/rutinas.h"
 #include "core/salida.h"
 #include "data/carpeta_datos.h"
 #include "data/company_files.h"

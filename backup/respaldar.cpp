@@ -8,6 +8,7 @@
 #include "backup/copia_archivos.h"
 #include "backup/progreso_copia.h"
 #include "core/estado.h"
+#include "core/rutinas.h"
 #include "data/company_files.h"
 #include "platform/platform.h"
 

@@ -22,11 +22,7 @@ void ubica_carpetas(Estado& e, const QString& working_folder) {
     while (carpeta.endsWith(QLatin1Char('\n')) || carpeta.endsWith(QLatin1Char('\r'))) {
       carpeta.chop(1);
     }
-    if (!carpeta.isEmpty() && !carpeta.endsWith(QLatin1Char('/')) &&
-        !carpeta.endsWith(QLatin1Char('\\'))) {
-      carpeta += QLatin1Char('/');
-    }
-    e.zudat = carpeta;
+    e.zudat = con_separador(carpeta);
   } else {
     e.zudat = en_programa(e, QStringLiteral("datos")) + QLatin1Char('/');
   }

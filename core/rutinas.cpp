@@ -134,6 +134,14 @@ store::Date f_stod(const Estado& e, Platform& p, const QString& texto) {
   return {};
 }
 
+QString con_separador(const QString& carpeta) {
+  if (carpeta.isEmpty() || carpeta.endsWith(QLatin1Char('/')) ||
+      carpeta.endsWith(QLatin1Char('\\'))) {
+    return carpeta;
+  }
+  return carpeta + QLatin1Char('/');
+}
+
 QString texto_contacto(const QString& encabezado) {
   return QStringList{encabezado,
                      QString(),

@@ -49,6 +49,9 @@ bool checa_respaldo(const Estado& e, Platform& p);
 // The date of a YYYYMMDD text; the empty date for an empty or blank text, and for a text that is
 // not a day, after telling the user so.
 store::Date f_stod(const Estado& e, Platform& p, const QString& texto);
+// The folder's path ending with one separator ("/" unless it already ends with "/" or "\");
+// empty stays empty.
+QString con_separador(const QString& carpeta);
 // A notice's heading above the support contact's lines, each after an empty line, joined by CR.
 QString texto_contacto(const QString& encabezado);
 // The support contact notice. Returns true once acknowledged.

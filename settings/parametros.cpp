@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/estado.h"
+#include "core/rutinas.h"
 #include "platform/platform.h"
 #include "settings/parametros_sistema.h"
 #include "support/pantallas_soporte.h"

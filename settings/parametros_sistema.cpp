@@ -3,6 +3,7 @@
 
 #include "core/escritura.h"
 #include "core/estado.h"
+#include "core/rutinas.h"
 #include "data/company_files.h"
 #include "settings/tabla_abierta.h"
 
@@ -89,14 +90,6 @@ bool cambiadatos(Estado& e, const QString& carpeta) {
   }
   if (carpeta.isEmpty()) return true;
   return escribe_ruta(e, carpeta);
-}
-
-QString con_separador(const QString& carpeta) {
-  if (carpeta.isEmpty() || carpeta.endsWith(QLatin1Char('/')) ||
-      carpeta.endsWith(QLatin1Char('\\'))) {
-    return carpeta;
-  }
-  return carpeta + QLatin1Char('/');
 }
 
 bool escribe_ruta(const Estado& e, const QString& carpeta) {

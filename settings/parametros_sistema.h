@@ -37,7 +37,5 @@ bool cambiadatos(Estado& e, const QString& carpeta);
 // ruta.rtn replaced whole by the path with its trailing separator and no line end. False when the
 // file could not be written; the earlier file then stays as it was.
 bool escribe_ruta(const Estado& e, const QString& carpeta);
-// The folder's path ending with one separator ("/" unless it already ends with "\").
-QString con_separador(const QString& carpeta);
 
 }  // namespace settings

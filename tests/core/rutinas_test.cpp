@@ -213,6 +213,13 @@ TEST(Centrartxt, ShowsTheTextForTheSeconds) {
   EXPECT_EQ(p.transients()[0].seconds, 1);
 }
 
+TEST(ConSeparador, OneTrailingSeparator) {
+  EXPECT_EQ(con_separador("/a/b"), "/a/b/");
+  EXPECT_EQ(con_separador("/a/b/"), "/a/b/");
+  EXPECT_EQ(con_separador("C:\\datos\\"), "C:\\datos\\");
+  EXPECT_EQ(con_separador(""), "");
+}
+
 TEST(Contacto, NoticeText) {
   ScriptedPlatform p;
   EXPECT_TRUE(contacto(p));

@@ -149,11 +149,4 @@ TEST_F(ParametrosTest, APrinterNameTheTableCannotHoldLeavesTheStoredSettingsAsTh
   EXPECT_EQ(Guardado().web_rif, "http://antes");
 }
 
-TEST(ConSeparador, OneTrailingSeparator) {
-  EXPECT_EQ(settings::con_separador("/a/b"), "/a/b/");
-  EXPECT_EQ(settings::con_separador("/a/b/"), "/a/b/");
-  EXPECT_EQ(settings::con_separador("C:\\datos\\"), "C:\\datos\\");
-  EXPECT_EQ(settings::con_separador(""), "");
-}
-
 }  // namespace
