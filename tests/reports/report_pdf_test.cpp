@@ -33,6 +33,45 @@ QString MakePdf(const QString& layout, const QList<QVariantMap>& rows, const QVa
   return QString();
 }
 
+// A word of a PDF and its left and right edges, in mm from a left margin of 10 mm.
+struct PdfWord {
+  QString text;
+  double left, right;
+};
+
+// The words of the PDF of a layout with a 10 mm margin over one row, in pdftotext's order (its
+// -bbox gives each word's box, in points); *error says what failed. *html, if given, gets
+// pdftotext's output.
+std::vector<PdfWord> PdfWords(const QString& layout_text, const QString& name,
+                              const QVariantMap& row, QString* error, QString* html = nullptr) {
+  std::optional<Layout> layout = ParseLayout(layout_text, name, error);
+  if (!layout) return {};
+  MemorySource source({row});
+  std::optional<PreparedReport> report = PreparedReport::Prepare(*layout, source, {}, error);
+  if (!report) return {};
+  QTemporaryDir dir;
+  const QString path = dir.filePath(name + ".pdf");
+  if (!WritePdf(*report, path, error)) return {};
+  QProcess p;
+  p.start("pdftotext", {"-bbox", path, "-"});
+  if (!p.waitForFinished(60000)) {
+    *error = "pdftotext did not finish";
+    return {};
+  }
+  const QString out = QString::fromUtf8(p.readAllStandardOutput());
+  if (html) *html = out;
+  const double mm = 72.0 / 25.4;
+  const QRegularExpression word(
+      "<word xMin=\"([\\d.]+)\" yMin=\"[\\d.]+\" xMax=\"([\\d.]+)\"[^>]*>([^<]*)</word>");
+  std::vector<PdfWord> words;
+  for (auto it = word.globalMatch(out); it.hasNext();) {
+    auto m = it.next();
+    words.push_back(
+        {m.captured(3), m.captured(1).toDouble() / mm - 10, m.captured(2).toDouble() / mm - 10});
+  }
+  return words;
+}
+
 void ExpectInOrder(const QString& text, const QStringList& needles) {
   QList<qsizetype> at = InOrder(text, needles);
   for (int i = 0; i < needles.size(); ++i) {
@@ -228,30 +267,16 @@ TEST(ReportCells, LongTextStaysInsideItsColumn) {
       "column name=b title=B w=20 value=b wrap\n"
       "column name=c title=C w=30 value=c\n";
   QString error;
-  std::optional<Layout> layout = ParseLayout(layout_text, "celdas", &error);
-  ASSERT_TRUE(layout) << error.toStdString();
-  MemorySource source({{{"a", "UNTEXTOMUYLARGOQUENOCABEENVEINTEMILIMETROS"},
-                        {"b", "PALABRAS QUE SE PARTEN EN VARIAS LINEAS DENTRO DE LA COLUMNA"},
-                        {"c", "FIN"}}});
-  std::optional<PreparedReport> report = PreparedReport::Prepare(*layout, source, {}, &error);
-  ASSERT_TRUE(report) << error.toStdString();
-  QTemporaryDir dir;
-  QString path = dir.filePath("celdas.pdf");
-  ASSERT_TRUE(WritePdf(*report, path, &error)) << error.toStdString();
-
-  QProcess p;
-  p.start("pdftotext", {"-bbox", path, "-"});
-  ASSERT_TRUE(p.waitForFinished(60000));
-  QString html = QString::fromUtf8(p.readAllStandardOutput());
-  const double mm = 72.0 / 25.4;
-  QRegularExpression word(
-      "<word xMin=\"([\\d.]+)\" yMin=\"[\\d.]+\" xMax=\"([\\d.]+)\"[^>]*>([^<]*)</word>");
+  const std::vector<PdfWord> words =
+      PdfWords(layout_text, "celdas",
+               {{"a", "UNTEXTOMUYLARGOQUENOCABEENVEINTEMILIMETROS"},
+                {"b", "PALABRAS QUE SE PARTEN EN VARIAS LINEAS DENTRO DE LA COLUMNA"},
+                {"c", "FIN"}},
+               &error);
+  ASSERT_TRUE(error.isEmpty()) << error.toStdString();
   QStringList b_words;
   bool saw_a = false;
-  for (auto it = word.globalMatch(html); it.hasNext();) {
-    auto m = it.next();
-    double x0 = m.captured(1).toDouble() / mm - 10, x1 = m.captured(2).toDouble() / mm - 10;
-    QString w = m.captured(3);
+  for (const auto& [w, x0, x1] : words) {
     if (w.startsWith("UNTEXTO")) {
       saw_a = true;
       EXPECT_LE(x1, 20.0) << w.toStdString();
@@ -392,28 +417,16 @@ TEST(ReportCells, WideAmountOrCodeIsNarrowedNotCut) {
       "column name=e title=E w=30 value=e\n"
       "column name=f title=F w=" +
       QString::number(f_width, 'f', 3) + " value=f\n";
-  QString error;
-  std::optional<Layout> layout = ParseLayout(layout_text, "montos", &error);
-  ASSERT_TRUE(layout) << error.toStdString();
-  MemorySource source({{{"a", "999.999.999.999,99"},
-                        {"b", "UNTEXTOMUYLARGOQUENOCABE"},
-                        {"c", "B-0004567890"},
-                        {"d", "J-30123456-7"},
-                        {"e", "FIN"},
-                        {"f", "PROVEEDORES"}}});
-  std::optional<PreparedReport> report = PreparedReport::Prepare(*layout, source, {}, &error);
-  ASSERT_TRUE(report) << error.toStdString();
-  QTemporaryDir dir;
-  QString path = dir.filePath("montos.pdf");
-  ASSERT_TRUE(WritePdf(*report, path, &error)) << error.toStdString();
-
-  QProcess p;
-  p.start("pdftotext", {"-bbox", path, "-"});
-  ASSERT_TRUE(p.waitForFinished(60000));
-  QString html = QString::fromUtf8(p.readAllStandardOutput());
-  const double mm = 72.0 / 25.4;
-  QRegularExpression word(
-      "<word xMin=\"([\\d.]+)\" yMin=\"[\\d.]+\" xMax=\"([\\d.]+)\"[^>]*>([^<]*)</word>");
+  QString error, html;
+  const std::vector<PdfWord> words = PdfWords(layout_text, "montos",
+                                              {{"a", "999.999.999.999,99"},
+                                               {"b", "UNTEXTOMUYLARGOQUENOCABE"},
+                                               {"c", "B-0004567890"},
+                                               {"d", "J-30123456-7"},
+                                               {"e", "FIN"},
+                                               {"f", "PROVEEDORES"}},
+                                              &error, &html);
+  ASSERT_TRUE(error.isEmpty()) << error.toStdString();
   struct Whole {
     QString text;
     double left, right;  // the column, mm from the margin
@@ -424,10 +437,7 @@ TEST(ReportCells, WideAmountOrCodeIsNarrowedNotCut) {
                         {"J-30123456-7", 40, 50},
                         {"PROVEEDORES", 80, 80 + f_width}};
   bool saw_word = false;
-  for (auto it = word.globalMatch(html); it.hasNext();) {
-    auto m = it.next();
-    double x0 = m.captured(1).toDouble() / mm - 10, x1 = m.captured(2).toDouble() / mm - 10;
-    QString w = m.captured(3);
+  for (const auto& [w, x0, x1] : words) {
     if (w.startsWith("UNTEX")) {
       saw_word = true;
       EXPECT_NE(w, "UNTEXTOMUYLARGOQUENOCABE");
