@@ -75,6 +75,15 @@ class RespaldoTest : public QObject {
     p_->answerer = nullptr;
   }
 
+  // The restore of the dated backup through the screen, answering Yes to its question.
+  void RecuperaFechado(backup::recuperar& w) {
+    w.show();
+    p_->QueueFolder(Dated());
+    Press(w, "buscar");
+    p_->QueueAnswer(MessageResult::kYes);
+    Press(w, "iniciar");
+  }
+
  private slots:
   void init() {
     dir_ = std::make_unique<QTemporaryDir>();
@@ -241,11 +250,7 @@ class RespaldoTest : public QObject {
     p_->ClearRecords();
 
     backup::recuperar w(*e_, *p_);
-    w.show();
-    p_->QueueFolder(Dated());
-    Press(w, "buscar");
-    p_->QueueAnswer(MessageResult::kYes);
-    Press(w, "iniciar");
+    RecuperaFechado(w);
     QCOMPARE(p_->messages()[0].aviso.text,
              QString("SE PROCEDERA CON LA RECUPERACION DE LOS ARCHIVOS"));
     QCOMPARE(Ultimo().text, QString("EL PROCESO FINALIZO CON EXITO, SE RECOMIENDA\r"
@@ -268,11 +273,7 @@ class RespaldoTest : public QObject {
     p_->ClearRecords();
 
     backup::recuperar w(*e_, *p_);
-    w.show();
-    p_->QueueFolder(Dated());
-    Press(w, "buscar");
-    p_->QueueAnswer(MessageResult::kYes);
-    Press(w, "iniciar");
+    RecuperaFechado(w);
     QCOMPARE(Ultimo().text, QString("LA EMPRESA 3 NO EXISTE EN LOS DATOS RECUPERADOS\r"
                                     "SE TRABAJARA CON LA EMPRESA 1"));
     QCOMPARE(e_->jnum_emp, 1);
@@ -314,11 +315,7 @@ class RespaldoTest : public QObject {
     p_->ClearRecords();
 
     backup::recuperar w(*e_, *p_);
-    w.show();
-    p_->QueueFolder(Dated());
-    Press(w, "buscar");
-    p_->QueueAnswer(MessageResult::kYes);
-    Press(w, "iniciar");
+    RecuperaFechado(w);
     QCOMPARE(Ultimo().text, QString("EL PROCESO FINALIZO CON EXITO, SE RECOMIENDA\r"
                                     "VERIFICAR LOS ARCHIVOS RECUPERADOS"));
     QCOMPARE(e_->mi_empresa, QString("EMPRESA DE ANTES"));
@@ -344,11 +341,7 @@ class RespaldoTest : public QObject {
     const QByteArray antes = Lee(e_->zudat + "xcontrol.dbf");
     p_->ClearRecords();
     backup::recuperar w(*e_, *p_);
-    w.show();
-    p_->QueueFolder(Dated());
-    Press(w, "buscar");
-    p_->QueueAnswer(MessageResult::kYes);
-    Press(w, "iniciar");
+    RecuperaFechado(w);
     QCOMPARE(Ultimo().text, QString("NO SE PUDO COPIAR EL ARCHIVO: xcontrol.dbf\r"
                                     "LA TABLA DE EMPRESAS DEL RESPALDO NO SE PUEDE ABRIR\r"
                                     "EL RESPALDO NO SE PUEDE RECUPERAR; LA CARPETA DE DATOS NO "
