@@ -86,13 +86,10 @@ class RespaldoTest : public QObject {
 
  private slots:
   void init() {
-    dir_ = std::make_unique<QTemporaryDir>();
-    p_ = std::make_unique<ScriptedPlatform>();
-    e_ = std::make_unique<Estado>();
-    QVERIFY(OpenTestCompany(*e_, *p_, dir_->path()));
+    QVERIFY(OpenFreshTestCompany(dir_, p_, e_));
     QDir().mkpath(Usb());
   }
-  void cleanup() { cierra_todo(*e_); }
+  void cleanup() { CloseFreshTestCompany(dir_, p_, e_); }
 
   void firstBackupCopiesEveryFileIntoTheDatedFolderAndWritesTheStamp() {
     QVERIFY(checa_respaldo(*e_, *p_));

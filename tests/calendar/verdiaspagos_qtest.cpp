@@ -25,18 +25,8 @@ class VerDiasPagosTest : public QObject {
   std::unique_ptr<Estado> e_;
 
  private slots:
-  void init() {
-    dir_ = std::make_unique<QTemporaryDir>();
-    p_ = std::make_unique<ScriptedPlatform>();
-    e_ = std::make_unique<Estado>();
-    QVERIFY(OpenTestCompany(*e_, *p_, dir_->path()));
-  }
-  void cleanup() {
-    cierra_todo(*e_);
-    e_.reset();
-    p_.reset();
-    dir_.reset();
-  }
+  void init() { QVERIFY(OpenFreshTestCompany(dir_, p_, e_)); }
+  void cleanup() { CloseFreshTestCompany(dir_, p_, e_); }
 
   void widensFromNothingAndDrawsTheYearWithoutPictures() {
     store::WorkArea& f = sesion(*e_).Get("fpago");

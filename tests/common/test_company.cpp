@@ -1,10 +1,13 @@
 // The program folder most tests start from.
 #include "tests/common/test_company.h"
 
+#include <QTemporaryDir>
+
 #include "core/estado.h"
+#include "core/salida.h"
 #include "data/company_files.h"
 #include "data/table_setup.h"
-#include "platform/platform.h"
+#include "platform/scripted_platform.h"
 
 bool SetUpProgramFolder(Estado& e, Platform& p, const QString& folder, const FolderSetup& setup) {
   ubica_carpetas(e, folder);
@@ -16,4 +19,20 @@ bool SetUpProgramFolder(Estado& e, Platform& p, const QString& folder, const Fol
 bool OpenTestCompany(Estado& e, Platform& p, const QString& folder, int company,
                      const FolderSetup& setup) {
   return SetUpProgramFolder(e, p, folder, setup) && datos(e, p, company);
+}
+
+bool OpenFreshTestCompany(std::unique_ptr<QTemporaryDir>& dir, std::unique_ptr<ScriptedPlatform>& p,
+                          std::unique_ptr<Estado>& e) {
+  dir = std::make_unique<QTemporaryDir>();
+  p = std::make_unique<ScriptedPlatform>();
+  e = std::make_unique<Estado>();
+  return dir->isValid() && OpenTestCompany(*e, *p, dir->path());
+}
+
+void CloseFreshTestCompany(std::unique_ptr<QTemporaryDir>& dir,
+                           std::unique_ptr<ScriptedPlatform>& p, std::unique_ptr<Estado>& e) {
+  if (e) cierra_todo(*e);
+  e.reset();
+  p.reset();
+  dir.reset();
 }

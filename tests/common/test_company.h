@@ -3,9 +3,12 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
 struct Estado;
 class Platform;
+class QTemporaryDir;
+class ScriptedPlatform;
 
 struct FolderSetup {
   QString clave_inicial = QStringLiteral("secreta");  // the password of the user INICIAL
@@ -19,3 +22,11 @@ bool SetUpProgramFolder(Estado& e, Platform& p, const QString& folder,
 // SetUpProgramFolder, then opens the company numbered `company`.
 bool OpenTestCompany(Estado& e, Platform& p, const QString& folder, int company = 1,
                      const FolderSetup& setup = {});
+
+// For a Qt Test object's init(): a fresh temporary folder, scripted platform and state, with
+// company 1 open there. False when the folder cannot be made or the company not opened.
+bool OpenFreshTestCompany(std::unique_ptr<QTemporaryDir>& dir, std::unique_ptr<ScriptedPlatform>& p,
+                          std::unique_ptr<Estado>& e);
+// For its cleanup(): every table closed, then the state, the platform and the folder dropped.
+void CloseFreshTestCompany(std::unique_ptr<QTemporaryDir>& dir,
+                           std::unique_ptr<ScriptedPlatform>& p, std::unique_ptr<Estado>& e);

@@ -71,17 +71,14 @@ class OpcionesTest : public QObject {
 
  private slots:
   void init() {
-    dir_ = std::make_unique<QTemporaryDir>();
-    p_ = std::make_unique<ScriptedPlatform>();
-    e_ = std::make_unique<Estado>();
-    QVERIFY(OpenTestCompany(*e_, *p_, dir_->path()));
+    QVERIFY(OpenFreshTestCompany(dir_, p_, e_));
     w_ = std::make_unique<settings::opciones>(*e_, *p_);
     w_->show();
     QVERIFY(QTest::qWaitForWindowExposed(w_.get()));
   }
   void cleanup() {
     w_.reset();
-    cierra_todo(*e_);
+    CloseFreshTestCompany(dir_, p_, e_);
   }
 
   void windowHeadingsAndCaptions() {

@@ -38,19 +38,10 @@ class TecladoAdminTest : public QObject {
 
  private slots:
   void init() {
-    dir_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir_->isValid());
-    p_ = std::make_unique<ScriptedPlatform>();
-    e_ = std::make_unique<Estado>();
-    QVERIFY(OpenTestCompany(*e_, *p_, dir_->path()));
+    QVERIFY(OpenFreshTestCompany(dir_, p_, e_));
     p_->ClearRecords();
   }
-  void cleanup() {
-    cierra_todo(*e_);
-    e_.reset();
-    p_.reset();
-    dir_.reset();
-  }
+  void cleanup() { CloseFreshTestCompany(dir_, p_, e_); }
 
   // The company forms open on the RIF; the CONTACTO: caption and the read-only date are not stops;
   // Enter leaves the RIF for the name; Esc cancels.

@@ -119,21 +119,12 @@ class RetenTest : public QObject {
 
  private slots:
   void init() {
-    dir_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir_->isValid());
-    p_ = std::make_unique<ScriptedPlatform>();
-    e_ = std::make_unique<Estado>();
-    QVERIFY(OpenTestCompany(*e_, *p_, dir_->path()));
+    QVERIFY(OpenFreshTestCompany(dir_, p_, e_));
     e_->mi_alicuota = 12;
     e_->mi_porcen = 75;
     p_->ClearRecords();
   }
-  void cleanup() {
-    cierra_todo(*e_);
-    e_.reset();
-    p_.reset();
-    dir_.reset();
-  }
+  void cleanup() { CloseFreshTestCompany(dir_, p_, e_); }
 
   void emptyRegisterThenFirstVoucher() {
     auto f = Form();
