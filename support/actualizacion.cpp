@@ -9,14 +9,11 @@
 
 #include "core/escritura.h"
 #include "core/estado.h"
+#include "support/sesion_curl.h"
 
 namespace support {
 
 namespace {
-
-struct LiberaCurl {
-  void operator()(CURL* c) const { curl_easy_cleanup(c); }
-};
 
 struct Destino {
   QSaveFile* archivo;
@@ -56,7 +53,7 @@ bool descarga(const QString& direccion, const QString& destino, QString* error,
     if (error) *error = archivo.errorString();
     return false;
   }
-  std::unique_ptr<CURL, LiberaCurl> curl(curl_easy_init());
+  SesionCurl curl(curl_easy_init());
   if (!curl) {
     archivo.cancelWriting();
     if (error) *error = QString::fromUtf8(curl_easy_strerror(CURLE_FAILED_INIT));
@@ -75,9 +72,7 @@ bool descarga(const QString& direccion, const QString& destino, QString* error,
   curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
   curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!ca.isEmpty()) curl_easy_setopt(c, CURLOPT_CAINFO, ca.constData());
+  verifica_servidor(c, ca);
   curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, std::min(20L, limite_segundos));

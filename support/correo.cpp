@@ -16,6 +16,7 @@
 #include "core/estado.h"
 #include "platform/platform.h"
 #include "support/clave_correo.h"
+#include "support/sesion_curl.h"
 
 namespace support {
 
@@ -200,9 +201,6 @@ int Escucha(CURL*, curl_infotype tipo, char* datos, size_t tam, void* usuario) {
   return 0;
 }
 
-struct LiberaCurl {
-  void operator()(CURL* c) const { curl_easy_cleanup(c); }
-};
 struct LiberaLista {
   void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
@@ -282,7 +280,7 @@ bool envia_correo(Estado& e, Platform& p, const std::optional<QString>& asunto,
       arma_mensaje(e.c_correo_from.trimmed(), e.c_correo_to.trimmed(), el_asunto, el_mensaje,
                    p.Now(), adjunto, "=_norvel_" + Aleatorio(), Aleatorio());
 
-  std::unique_ptr<CURL, LiberaCurl> curl(curl_easy_init());
+  SesionCurl curl(curl_easy_init());
   if (!curl)
     return Falla(p, CURLE_FAILED_INIT, QString::fromUtf8(curl_easy_strerror(CURLE_FAILED_INIT)));
   std::unique_ptr<curl_slist, LiberaLista> destinatarios(
@@ -300,9 +298,7 @@ bool envia_correo(Estado& e, Platform& p, const std::optional<QString>& asunto,
   curl_easy_setopt(c, CURLOPT_URL, url.constData());
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtps");
   curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!autoridades.isEmpty()) curl_easy_setopt(c, CURLOPT_CAINFO, autoridades.constData());
+  verifica_servidor(c, autoridades);
   curl_easy_setopt(c, CURLOPT_USERNAME, usuario.constData());
   curl_easy_setopt(c, CURLOPT_PASSWORD, clave_utf8.constData());
   curl_easy_setopt(c, CURLOPT_MAIL_FROM, remitente.constData());

@@ -88,10 +88,13 @@ TEST_F(VerificaActual, ThreeOutcomes) {
 
 TEST_F(VerificaActual, FailedDownloadLeavesThePreviousCopy) {
   PonLocal("21.05.2019 - 05:13 p.m.");
-  // Not published (404), a server whose certificate is not trusted, nothing listening, no address.
+  // Not published (404), a server whose certificate is not trusted or names another host (it
+  // names localhost only), nothing listening, no address.
   EXPECT_EQ(verifica_actual(e_, servidor_.autoridad()), kProblema);
   servidor_.Publica("version.txt", "22.06.2020 - 10:01 a.m.");
   EXPECT_EQ(verifica_actual(e_), kProblema);
+  e_.c_ar_version = QString("https://127.0.0.1:%1/version.txt").arg(servidor_.puerto());
+  EXPECT_EQ(verifica_actual(e_, servidor_.autoridad()), kProblema);
   e_.c_ar_version = QString("https://localhost:%1/version.txt").arg(PuertoCerrado());
   EXPECT_EQ(verifica_actual(e_, servidor_.autoridad()), kProblema);
   e_.c_ar_version.clear();
