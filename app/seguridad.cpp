@@ -15,6 +15,7 @@
 #include "core/salida.h"
 #include "platform/platform.h"
 #include "widgets/pantalla.h"
+#include "widgets/ventana.h"
 
 seguridad::seguridad(Estado& e, Platform& p, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -32,20 +33,16 @@ seguridad::seguridad(Estado& e, Platform& p, QWidget* parent)
   auto* raiz = new QVBoxLayout(this);
   raiz->setContentsMargins(24, 18, 24, 14);
   raiz->setSpacing(12);
-  auto* etiqueta = new QLabel(QStringLiteral("INGRESE SU CLAVE"), this);
+  auto* etiqueta =
+      widgets::encabezado(QStringLiteral("INGRESE SU CLAVE"), this, font().pointSize() + 4);
   etiqueta->setObjectName(QStringLiteral("etiqueta"));
-  QFont grande = etiqueta->font();
-  grande.setPointSize(grande.pointSize() + 4);
-  grande.setBold(true);
-  etiqueta->setFont(grande);
-  etiqueta->setAlignment(Qt::AlignCenter);
   clave_ = new QLineEdit(this);
   clave_->setObjectName(QStringLiteral("clave"));
   clave_->setEchoMode(QLineEdit::Password);
   // An asterisk per character whatever the style would draw.
   clave_->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
   clave_->setMaxLength(30);
-  clave_->setFont(grande);
+  clave_->setFont(etiqueta->font());
   clave_->setMinimumWidth(300);
   etiqueta->setBuddy(clave_);
   connect(clave_, &QLineEdit::textEdited, this, [this](const QString& t) {

@@ -22,6 +22,7 @@
 #include "store/session.h"
 #include "store/work_area.h"
 #include "widgets/pantalla.h"
+#include "widgets/ventana.h"
 
 namespace calendar {
 
@@ -60,13 +61,8 @@ f_pago::f_pago(Estado& e, Platform& p, QWidget* parent)
   resize(320, 420);
 
   auto* raiz = new QVBoxLayout(this);
-  auto* titulo = new QLabel(QStringLiteral("FECHAS DE PAGO"), this);
-  QFont f = titulo->font();
-  f.setBold(true);
-  f.setPointSize(f.pointSize() + 2);
-  titulo->setFont(f);
-  titulo->setAlignment(Qt::AlignCenter);
-  raiz->addWidget(titulo);
+  raiz->addWidget(
+      widgets::encabezado(QStringLiteral("FECHAS DE PAGO"), this, font().pointSize() + 2));
 
   modelo_ = new FPagoModel(e_, p_, this);
   lista_ = new QTableView(this);

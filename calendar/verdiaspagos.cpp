@@ -17,6 +17,7 @@
 #include "store/session.h"
 #include "store/work_area.h"
 #include "widgets/pantalla.h"
+#include "widgets/ventana.h"
 
 namespace calendar {
 
@@ -125,13 +126,9 @@ verdiaspagos::verdiaspagos(Estado& e, Platform& p, QWidget* parent)
 
   auto* raiz = new QVBoxLayout(this);
   auto* titulo =
-      new QLabel(QStringLiteral("CALENDARIO CONTRIBUYENTES ESPECIALES AÑO: %1").arg(ano), this);
+      widgets::encabezado(QStringLiteral("CALENDARIO CONTRIBUYENTES ESPECIALES AÑO: %1").arg(ano),
+                          this, font().pointSize() + 4);
   titulo->setObjectName(QStringLiteral("titulo"));
-  QFont f = titulo->font();
-  f.setBold(true);
-  f.setPointSize(f.pointSize() + 4);
-  titulo->setFont(f);
-  titulo->setAlignment(Qt::AlignCenter);
   raiz->addWidget(titulo);
   auto* linea = new QLabel(QStringLiteral("RETENCIONES DE IMPUESTO AL VALOR AGREGADO"), this);
   linea->setAlignment(Qt::AlignCenter);

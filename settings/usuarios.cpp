@@ -44,13 +44,9 @@ usuarios::usuarios(Estado& e, Platform& p, QWidget* parent)
   auto* raiz = new QVBoxLayout(this);
   raiz->setContentsMargins(20, 16, 20, 16);
   raiz->setSpacing(12);
-  auto* cabeza = new QLabel(QStringLiteral("USUARIOS DEL SISTEMA"), this);
+  auto* cabeza =
+      widgets::encabezado(QStringLiteral("USUARIOS DEL SISTEMA"), this, font().pointSize() + 5);
   cabeza->setObjectName(QStringLiteral("cabeza"));
-  QFont f = cabeza->font();
-  f.setPointSize(f.pointSize() + 5);
-  f.setBold(true);
-  cabeza->setFont(f);
-  cabeza->setAlignment(Qt::AlignCenter);
   raiz->addWidget(cabeza);
 
   auto* campos = new QFormLayout;

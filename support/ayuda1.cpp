@@ -15,6 +15,7 @@
 #include "support/ayuda_documento.h"
 #include "widgets/navegador.h"
 #include "widgets/pantalla.h"
+#include "widgets/ventana.h"
 
 namespace support {
 
@@ -47,13 +48,9 @@ ayuda1::ayuda1(const QUrl& documento, const QString& ancla, QWidget* parent)
   menu_->setObjectName("menu");
   menu_->setAutoDefault(false);
   menu_->setMinimumWidth(90);
-  auto* titulo = new QLabel("Ayuda del Sistema", cabecera);
+  auto* titulo = widgets::encabezado(QStringLiteral("Ayuda del Sistema"), cabecera,
+                                     cabecera->font().pointSize() + 4);
   titulo->setObjectName("titulo");
-  titulo->setAlignment(Qt::AlignCenter);
-  QFont tf = titulo->font();
-  tf.setBold(true);
-  tf.setPointSize(tf.pointSize() + 4);
-  titulo->setFont(tf);
   fila->addWidget(menu_);
   fila->addWidget(titulo, 1);
   fila->addSpacing(90);
