@@ -131,11 +131,7 @@ class BuscarProveeTest : public QObject {
 
  private slots:
   void init() {
-    dir_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir_->isValid());
-    p_ = std::make_unique<ScriptedPlatform>();
-    e_ = std::make_unique<Estado>();
-    QVERIFY(OpenTestCompany(*e_, *p_, dir_->path()));
+    QVERIFY(OpenFreshTestCompany(dir_, p_, e_));
     ferreteria_ = Alta("J000000001", "FERRETERIA EL CLAVO", 75);
     clavos_ = Alta("J000000002", "CLAVOS Y TORNILLOS", 100);
     panaderia_ = Alta("V000000003", "PANADERIA LA ESPIGA", 75);
@@ -148,10 +144,7 @@ class BuscarProveeTest : public QObject {
     // A choice queues a Tab for the caller; it must reach this test's platform, not a freed one.
     QCoreApplication::processEvents();
     for (QWidget* w : QApplication::topLevelWidgets()) delete w;
-    cierra_todo(*e_);
-    e_.reset();
-    p_.reset();
-    dir_.reset();
+    CloseFreshTestCompany(dir_, p_, e_);
   }
 
   // The search opens on "Buscar:" and Tab runs down the screen past the shown RIF; the supplier
