@@ -70,11 +70,23 @@ int Trailing(std::string_view key, uint8_t pad) {
   return t;
 }
 
+// Eight bytes at a time: every insert into a leaf measures it against both neighbours.
 int CommonPrefix(std::string_view a, std::string_view b) {
-  int n = static_cast<int>(std::min(a.size(), b.size()));
-  int i = 0;
+  const size_t n = std::min(a.size(), b.size());
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a.data() + i, 8);
+    std::memcpy(&y, b.data() + i, 8);
+    if (x != y) {
+      const uint64_t diff = x ^ y;
+      const int first = std::endian::native == std::endian::little ? std::countr_zero(diff)
+                                                                   : std::countl_zero(diff);
+      return static_cast<int>(i) + first / 8;
+    }
+  }
   while (i < n && a[i] == b[i]) ++i;
-  return i;
+  return static_cast<int>(i);
 }
 
 // The stored bytes of `key` after `prev` (empty for a page's first key).
@@ -112,6 +124,10 @@ bool DecodeLeaf(const uint8_t* page, int n, int key_length, uint8_t pad, Node* o
   int low = 24 + n * eb;
   int pos = kPageSize;
   char* keys = out->keys.data();
+  // The stored bytes and the highest record number are summed here rather than by Recount(): a
+  // walk decodes every leaf it passes.
+  int stored_total = 0;
+  uint32_t max_recno = 0;
   for (int i = 0; i < n; ++i) {
     const uint8_t* e = page + 24 + i * eb;
     uint64_t v = 0;
@@ -136,8 +152,11 @@ bool DecodeLeaf(const uint8_t* page, int n, int key_length, uint8_t pad, Node* o
     out->recnos[i] = recno;
     out->dups[i] = static_cast<uint8_t>(dup);
     out->trails[i] = static_cast<uint8_t>(trail);
+    stored_total += stored;
+    max_recno = std::max(max_recno, recno);
   }
-  out->Recount();
+  out->stored = stored_total;
+  out->max_recno = max_recno;
   return true;
 }
 
@@ -152,15 +171,27 @@ void Node::SetDup(int i) {
 }
 
 void Node::Insert(int i, std::string_view key, uint32_t recno, uint32_t child) {
-  keys.insert(static_cast<size_t>(i) * key_length, key.data(), key_length);
-  recnos.insert(recnos.begin() + i, recno);
+  // Most inserts come in key order and land at the end of their page.
+  const bool at_end = i == size();
+  if (at_end) {
+    keys.append(key.data(), key_length);
+    recnos.push_back(recno);
+  } else {
+    keys.insert(static_cast<size_t>(i) * key_length, key.data(), key_length);
+    recnos.insert(recnos.begin() + i, recno);
+  }
   if (!leaf()) {
     children.insert(children.begin() + i, child);
     return;
   }
   int trail = Trailing(key, pad);
-  dups.insert(dups.begin() + i, 0);
-  trails.insert(trails.begin() + i, static_cast<uint8_t>(trail));
+  if (at_end) {
+    dups.push_back(0);
+    trails.push_back(static_cast<uint8_t>(trail));
+  } else {
+    dups.insert(dups.begin() + i, 0);
+    trails.insert(trails.begin() + i, static_cast<uint8_t>(trail));
+  }
   stored += key_length - trail;
   SetDup(i);
   if (i + 1 < size()) SetDup(i + 1);
@@ -195,7 +226,7 @@ void Node::Clear() {
 }
 
 void Node::SetKey(int i, std::string_view key, uint32_t recno) {
-  keys.replace(static_cast<size_t>(i) * key_length, key_length, key.data(), key_length);
+  std::memmove(keys.data() + static_cast<size_t>(i) * key_length, key.data(), key_length);
   recnos[i] = recno;
 }
 

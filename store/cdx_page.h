@@ -44,6 +44,15 @@ struct Node {
   int stored = 0;
   uint32_t max_recno = 0;
   uint64_t last_use = 0;
+  // Interior pages only: the decoded children met by descents, each with the page it was taken
+  // for, good while the cache's generation is kids_generation (no cached page was dropped since).
+  // A descent then reaches the next level without a look-up in the cache.
+  struct Kid {
+    uint32_t offset = 0;
+    Node* node = nullptr;
+  };
+  mutable std::vector<Kid> kids;
+  mutable uint64_t kids_generation = 0;
   // The page differs from the file only in the highest entry of a right-edge page (see Pager).
   mutable bool deferred = false;
 

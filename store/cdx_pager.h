@@ -32,6 +32,29 @@ class Pager {
   // The decoded page at `offset`; kCorrupt when the offset cannot be a tree page of this file or
   // the page is broken. The pointer stays good until the next Trim().
   Node* Get(uint32_t offset, int key_length, uint8_t pad);
+  // Child `i` of an interior page, through the page's own memory of its children when the cache
+  // has dropped nothing since; else as Get.
+  Node* Child(const Node& parent, int i, int key_length, uint8_t pad) {
+    uint32_t offset = parent.children[static_cast<size_t>(i)];
+    if (parent.kids_generation == generation_) {
+      if (static_cast<size_t>(i) < parent.kids.size()) {
+        const Node::Kid& kid = parent.kids[static_cast<size_t>(i)];
+        if (kid.offset == offset && kid.node != nullptr) {
+          kid.node->last_use = ++tick_;
+          return kid.node;
+        }
+      }
+    } else {
+      parent.kids.clear();
+      parent.kids_generation = generation_;
+    }
+    Node* node = Get(offset, key_length, pad);
+    if (parent.kids_generation == generation_) {
+      if (parent.kids.size() < parent.children.size()) parent.kids.resize(parent.children.size());
+      parent.kids[static_cast<size_t>(i)] = Node::Kid{offset, node};
+    }
+    return node;
+  }
   // A leaf's key count and right sibling without decoding its keys.
   void PeekLeaf(uint32_t offset, int* count, uint32_t* right);
   // A new page in the cache, not yet written.

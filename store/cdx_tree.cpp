@@ -44,9 +44,18 @@ bool Satisfies(std::string_view key, uint32_t recno, const Target& t) {
   return c > 0 || (c == 0 && recno >= t.recno);
 }
 
-// The first entry of the page that satisfies the target, or the page's size.
-int Search(const Node& node, const Target& t) {
+// The first entry of the page that satisfies the target, or the page's size. With `at_end`
+// (inserts, which mostly come in key order) the last entry is tried first.
+int Search(const Node& node, const Target& t, bool at_end = false) {
   int lo = 0, hi = node.size();
+  if (at_end && hi > 0 && !Satisfies(node.key(hi - 1), node.recnos[hi - 1], t)) return hi;
+  if (node.leaf()) {
+    // A seek meets most leaves cold: asking for all their key lines at once lets the probes of
+    // the binary search wait for one memory access instead of one each.
+    const char* keys = node.keys.data();
+    const size_t bytes = std::min<size_t>(node.keys.size(), 1024);
+    for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(keys + at);
+  }
   while (lo < hi) {
     int mid = (lo + hi) / 2;
     if (Satisfies(node.key(mid), node.recnos[mid], t)) {
@@ -134,16 +143,15 @@ void Tree::WriteRoot() {
   pager_->WriteBytes(header_offset_, bytes, 4);
 }
 
-Node* Tree::Descend(const Target& target, std::vector<Step>* path) {
-  uint32_t offset = root_;
-  for (int depth = 0;; ++depth) {
-    if (depth > kMaxDepth) pager_->Corrupt("a loop of tree pages");
-    Node* node = Load(offset);
-    if (node->leaf()) return node;
-    int i = std::min(Search(*node, target), node->size() - 1);
+Node* Tree::Descend(const Target& target, std::vector<Step>* path, bool at_end) {
+  Node* node = Load(root_);
+  for (int depth = 0; !node->leaf(); ++depth) {
+    if (depth >= kMaxDepth) pager_->Corrupt("a loop of tree pages");
+    int i = std::min(Search(*node, target, at_end), node->size() - 1);
     if (path) path->push_back({node, i});
-    offset = node->children[i];
+    node = pager_->Child(*node, i, key_length_, pad_);
   }
+  return node;
 }
 
 Node* Tree::Split(Node* node, bool appending, std::vector<Node*>* dirty) {
@@ -184,15 +192,18 @@ Node* Tree::Split(Node* node, bool appending, std::vector<Node*>* dirty) {
 void Tree::Insert(std::string_view key, uint32_t recno) {
   CallScope scope(pager_);
   Target t{key, recno, Bound::kExact};
-  std::vector<Step> path;
-  Node* leaf = Descend(t, &path);
-  int pos = Search(*leaf, t);
+  // The room of the last change: a change allocates nothing of its own.
+  std::vector<Step>& path = path_;
+  path.clear();
+  Node* leaf = Descend(t, &path, true);
+  int pos = Search(*leaf, t, true);
   if (pos < leaf->size() && leaf->recnos[pos] == recno && leaf->key(pos) == key) {
     scope.Done();
     return;
   }
   BeginChange();
-  std::vector<Node*> dirty;
+  std::vector<Node*>& dirty = dirty_;
+  dirty.clear();
   bool appending = pos == leaf->size();
   leaf->Insert(pos, key, recno, 0);
   dirty.push_back(leaf);
@@ -258,7 +269,8 @@ void Tree::Unlink(Node* node, std::vector<Node*>* dirty) {
 bool Tree::Remove(std::string_view key, uint32_t recno) {
   CallScope scope(pager_);
   Target t{key, recno, Bound::kExact};
-  std::vector<Step> path;
+  std::vector<Step>& path = path_;
+  path.clear();
   Node* leaf = Descend(t, &path);
   int pos = Search(*leaf, t);
   if (pos == leaf->size() || leaf->recnos[pos] != recno || leaf->key(pos) != key) {
@@ -266,8 +278,10 @@ bool Tree::Remove(std::string_view key, uint32_t recno) {
     return false;
   }
   BeginChange();
-  std::vector<Node*> dirty;
-  std::vector<uint32_t> freed;
+  std::vector<Node*>& dirty = dirty_;
+  dirty.clear();
+  std::vector<uint32_t>& freed = freed_;
+  freed.clear();
   bool bound_changed = pos == leaf->size() - 1;
   leaf->Erase(pos);
   dirty.push_back(leaf);
@@ -524,7 +538,13 @@ void Tree::SetAt(Cursor* c, const Node* node, int index) {
   c->valid_ = true;
   c->page_ = node->offset;
   c->index_ = index;
-  c->key_.assign(node->key(index));
+  // A walk sets the key on every step; keys of one tree share their length.
+  const std::string_view key = node->key(index);
+  if (c->key_.size() == key.size()) {
+    std::memcpy(c->key_.data(), key.data(), key.size());
+  } else {
+    c->key_.assign(key);
+  }
   c->recno_ = node->recnos[index];
   c->version_ = version_;
   c->generation_ = pager_->generation();

@@ -66,7 +66,8 @@ class Tree {
   };
 
   Node* Load(uint32_t offset) { return pager_->Get(offset, key_length_, pad_); }
-  Node* Descend(const Target& target, std::vector<Step>* path);
+  // With `at_end`, each page's last entry is tried before its binary search (appends).
+  Node* Descend(const Target& target, std::vector<Step>* path, bool at_end = false);
   void BeginChange();
   void WriteRoot();
   void HealRightEdge();
@@ -79,6 +80,11 @@ class Tree {
   void StepLeft(Cursor* c, const Node* node);
   void CountMove(Cursor* c, int direction);
   const Node* CursorNode(Cursor* c);
+
+  // Room that changes reuse, so that an insert or a removal allocates nothing once warm.
+  std::vector<Step> path_;
+  std::vector<Node*> dirty_;
+  std::vector<uint32_t> freed_;
 
   Pager* pager_;
   uint32_t header_offset_;

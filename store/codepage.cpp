@@ -278,6 +278,11 @@ std::string ToUtf8(std::string_view bytes, uint8_t mark) {
 
 std::string FromUtf8(std::string_view utf8, uint8_t mark) {
   const CodePage& cp = Require(mark);
+  // Every code page here keeps ASCII as it is, and most text stored is ASCII.
+  if (std::all_of(utf8.begin(), utf8.end(),
+                  [](char ch) { return static_cast<uint8_t>(ch) < 0x80; })) {
+    return std::string(utf8);
+  }
   std::string out;
   out.reserve(utf8.size());
   size_t pos = 0;

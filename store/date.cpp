@@ -86,9 +86,17 @@ std::string Date::Dtos() const {
   if (empty()) return std::string(8, ' ');
   int y, m, d;
   FromJulianDay(julian_, &y, &m, &d);
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%04d%02d%02d", y, m, d);
-  return buf;
+  // Digit by digit, since every date field that is stored passes here; a year outside four
+  // digits (AddDays can reach one) keeps the general form.
+  if (y < 0 || y > 9999) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d%02d%02d", y, m, d);
+    return text;
+  }
+  char buf[8] = {char('0' + y / 1000 % 10), char('0' + y / 100 % 10), char('0' + y / 10 % 10),
+                 char('0' + y % 10),        char('0' + m / 10),       char('0' + m % 10),
+                 char('0' + d / 10),        char('0' + d % 10)};
+  return std::string(buf, 8);
 }
 
 std::string Date::Dmy() const {

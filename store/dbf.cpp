@@ -382,10 +382,12 @@ void DbfFile::LoadHeader() {
 
   header_ = std::move(header);
   fields_ = std::move(fields);
+  IndexNames();
   header_length_ = header_length;
   record_length_ = record_length;
   record_count_ = Get32(&header_[4]);
   years_since_1900_ = header_[1] > 99;
+  stamp_second_ = -1;
 }
 
 void DbfFile::CheckData(RepairReport* report) {
@@ -434,11 +436,37 @@ void DbfFile::CheckData(RepairReport* report) {
   }
 }
 
-int DbfFile::FieldIndex(std::string_view name) const {
+namespace {
+
+// Case-insensitive hash of a field name, for the table of names that FieldIndex looks in.
+uint32_t NameHash(std::string_view name) {
+  uint32_t h = 2166136261u;
+  for (char c : name) h = (h ^ static_cast<uint8_t>(Upper(c))) * 16777619u;
+  return h;
+}
+
+}  // namespace
+
+void DbfFile::IndexNames() {
+  size_t slots = 16;
+  while (slots < fields_.size() * 2) slots *= 2;
+  name_slots_.assign(slots, -1);
   for (size_t i = 0; i < fields_.size(); ++i) {
-    if (SameName(fields_[i].name, name)) return static_cast<int>(i);
+    size_t at = NameHash(fields_[i].name) & (slots - 1);
+    while (name_slots_[at] >= 0) at = (at + 1) & (slots - 1);
+    name_slots_[at] = static_cast<int16_t>(i);
   }
-  return -1;
+}
+
+int DbfFile::FieldIndex(std::string_view name) const {
+  // Values are read and written by field name: a hashed look-up, not a pass over the fields.
+  const size_t mask = name_slots_.size() - 1;
+  if (name_slots_.empty()) return -1;
+  for (size_t at = NameHash(name) & mask;; at = (at + 1) & mask) {
+    int i = name_slots_[at];
+    if (i < 0) return -1;
+    if (SameName(fields_[static_cast<size_t>(i)].name, name)) return i;
+  }
 }
 
 Date DbfFile::last_update() const {
@@ -448,13 +476,18 @@ Date DbfFile::last_update() const {
 
 void DbfFile::StampToday(uint8_t* date) const {
   std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  int year = local.tm_year + 1900;
-  date[0] =
-      static_cast<uint8_t>(years_since_1900_ && year - 1900 <= 255 ? year - 1900 : year % 100);
-  date[1] = static_cast<uint8_t>(local.tm_mon + 1);
-  date[2] = static_cast<uint8_t>(local.tm_mday);
+  // Every append stamps the header: the local date is worked out once a second, not each time.
+  if (now != stamp_second_) {
+    std::tm local{};
+    localtime_r(&now, &local);
+    int year = local.tm_year + 1900;
+    stamp_[0] =
+        static_cast<uint8_t>(years_since_1900_ && year - 1900 <= 255 ? year - 1900 : year % 100);
+    stamp_[1] = static_cast<uint8_t>(local.tm_mon + 1);
+    stamp_[2] = static_cast<uint8_t>(local.tm_mday);
+    stamp_second_ = now;
+  }
+  std::memcpy(date, stamp_, 3);
 }
 
 void DbfFile::TouchDate() {

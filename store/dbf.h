@@ -105,6 +105,7 @@ class DbfFile {
   DbfFile(FileSystem& fs, std::string path, std::unique_ptr<File> file, bool writable,
           LockMode lock);
   void LoadHeader();
+  void IndexNames();
   void CheckData(RepairReport* report);
   void CheckWritable() const;
   void CheckRecno(uint32_t recno) const;
@@ -130,10 +131,15 @@ class DbfFile {
   LockMode lock_;
   std::vector<uint8_t> header_;  // every byte up to the first record, as in the file
   std::vector<Field> fields_;
+  // Open addressing over the names' case-insensitive hash: field numbers, -1 where free.
+  std::vector<int16_t> name_slots_;
   uint32_t record_count_ = 0;
   uint16_t header_length_ = 0;
   uint16_t record_length_ = 0;
   bool years_since_1900_ = false;  // the writer stored the year as year - 1900
+  // The date StampToday last worked out, and the second it was for.
+  mutable int64_t stamp_second_ = -1;
+  mutable uint8_t stamp_[3] = {};
   std::vector<uint8_t> scratch_;
   bool defer_count_ = false;
   bool count_held_ = false;  // the header's count and date in the file lag behind header_

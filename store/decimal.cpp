@@ -109,18 +109,22 @@ Decimal Decimal::Rescaled(int scale) const {
 
 std::string Decimal::ToString(int decimals) const {
   Decimal d = Rescaled(decimals);
-  UWide mag = d.units_ < 0 ? -static_cast<UWide>(d.units_) : static_cast<UWide>(d.units_);
-  std::string digits;
+  // Filled from the end, in 64 bits (units always fit): numbers are written into every N field
+  // stored.
+  uint64_t mag =
+      d.units_ < 0 ? 0 - static_cast<uint64_t>(d.units_) : static_cast<uint64_t>(d.units_);
+  char buf[48];
+  char* end = buf + sizeof buf;
+  char* p = end;
+  int written = 0;
   do {
-    digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(mag % 10)));
+    if (written == decimals && decimals > 0) *--p = '.';
+    *--p = static_cast<char>('0' + mag % 10);
     mag /= 10;
-  } while (mag != 0);
-  if (static_cast<int>(digits.size()) <= decimals) {
-    digits.insert(0, decimals + 1 - digits.size(), '0');
-  }
-  if (decimals > 0) digits.insert(digits.size() - decimals, 1, '.');
-  if (d.units_ < 0) digits.insert(digits.begin(), '-');
-  return digits;
+    ++written;
+  } while (mag != 0 || written <= decimals);
+  if (d.units_ < 0) *--p = '-';
+  return std::string(p, static_cast<size_t>(end - p));
 }
 
 double Decimal::ToDouble() const {

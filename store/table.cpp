@@ -22,6 +22,8 @@ struct Table::TagState {
   int companion = -1;
   // Room for the keys of a change, so that changes do not allocate them.
   std::string old_key, new_key;
+  // A unique tag's look-up of the record that holds a key, kept for its room.
+  CdxTag::Cursor holder = {};
 };
 
 namespace {
@@ -632,14 +634,35 @@ void Table::SetDeleted(uint32_t recno, bool deleted) {
 }
 
 void Table::ChangeKeys(uint32_t recno, const uint8_t* before, const uint8_t* after) {
-  for (auto& tp : tags_) {
-    TagState& t = *tp;
+  // Tags often share one condition (all six of the register do): it is tested once per change.
+  const size_t count = tags_.size();
+  held_before_.resize(count);
+  held_after_.resize(count);
+  for (size_t i = 0; i < count; ++i) {
+    TagState& t = *tags_[i];
+    size_t same = i;
+    if (t.condition) {
+      for (size_t j = 0; j < i; ++j) {
+        if (tags_[j]->condition && tags_[j]->definition.condition == t.definition.condition) {
+          same = j;
+          break;
+        }
+      }
+    }
+    bool was, is;
+    if (same < i) {
+      was = held_before_[same];
+      is = held_after_[same];
+    } else {
+      was = before && (!t.condition || t.condition->Test(before));
+      is = after && (!t.condition || t.condition->Test(after));
+    }
+    held_before_[i] = was;
+    held_after_[i] = is;
     if (t.definition.unique) {
-      ChangeUniqueKeys(t, recno, before, after);
+      ChangeUniqueKeys(t, recno, before, after, was, is);
       continue;
     }
-    bool was = before && (!t.condition || t.condition->Test(before));
-    bool is = after && (!t.condition || t.condition->Test(after));
     std::string& old_key = t.old_key;
     std::string& new_key = t.new_key;
     size_t width = static_cast<size_t>(t.key.KeyLength());
@@ -656,18 +679,22 @@ void Table::ChangeKeys(uint32_t recno, const uint8_t* before, const uint8_t* aft
 // A unique tag holds, per key, the first record in record order that meets its condition. When
 // the holder leaves a key, the next record with that key takes its place.
 void Table::ChangeUniqueKeys(TagState& t, uint32_t recno, const uint8_t* before,
-                             const uint8_t* after) {
-  bool was = before && (!t.condition || t.condition->Test(before));
-  bool is = after && (!t.condition || t.condition->Test(after));
-  std::string old_key = was ? t.key.Key(before) : std::string();
-  std::string new_key = is ? t.key.Key(after) : std::string();
+                             const uint8_t* after, bool was, bool is) {
+  std::string& old_key = t.old_key;
+  std::string& new_key = t.new_key;
+  const size_t width = static_cast<size_t>(t.key.KeyLength());
+  old_key.resize(was ? width : 0);
+  new_key.resize(is ? width : 0);
+  if (was) t.key.WriteKey(before, old_key.data());
+  if (is) t.key.WriteKey(after, new_key.data());
   if (was && is && old_key == new_key) return;
   if (was && t.tag->Find(old_key, recno).Valid()) {
     t.tag->Remove(old_key, recno);
     if (auto next = NextHolder(t, old_key, recno)) t.tag->Insert(old_key, *next);
   }
   if (is) {
-    CdxTag::Cursor c = t.tag->Seek(new_key);
+    CdxTag::Cursor& c = t.holder;
+    t.tag->Seek(new_key, &c);
     if (c.Valid() && c.key() == new_key) {
       uint32_t holder = c.recno();
       if (recno < holder) {

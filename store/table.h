@@ -150,7 +150,9 @@ class Table {
   void MarkDirty();
   void EnsureWritable() const;
   void ChangeKeys(uint32_t recno, const uint8_t* before, const uint8_t* after);
-  void ChangeUniqueKeys(TagState& t, uint32_t recno, const uint8_t* before, const uint8_t* after);
+  // `was` and `is`: whether the record met the tag's condition before and after the change.
+  void ChangeUniqueKeys(TagState& t, uint32_t recno, const uint8_t* before, const uint8_t* after,
+                        bool was, bool is);
   std::optional<uint32_t> NextHolder(const TagState& t, std::string_view key, uint32_t skip) const;
   std::vector<std::vector<std::pair<std::string, uint32_t>>> FreshBuild() const;
   void BuildTags(const std::vector<TagState*>& tags,
@@ -176,6 +178,8 @@ class Table {
   bool suspect_ = false;
   uint64_t changes_ = 0;
   size_t build_memory_ = 4u << 20;
+  // Per tag, whether the record of the change in progress met its condition before and after.
+  std::vector<char> held_before_, held_after_;
 };
 
 }  // namespace store
