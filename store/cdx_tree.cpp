@@ -30,7 +30,8 @@ inline int ComparePrefix(const char* a, const char* b, size_t n) {
   return 0;
 }
 
-bool Satisfies(std::string_view key, uint32_t recno, const Target& t) {
+[[gnu::always_inline]] inline bool Satisfies(std::string_view key, uint32_t recno,
+                                             const Target& t) {
   size_t n = std::min(t.key.size(), key.size());
   int c = ComparePrefix(key.data(), t.key.data(), n);
   switch (t.bound) {

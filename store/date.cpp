@@ -48,7 +48,11 @@ std::optional<Date> Date::FromYmd(int year, int month, int day) {
 }
 
 std::optional<Date> Date::FromDtos(std::string_view text) {
-  if (text.find_first_not_of(' ') == std::string_view::npos) return Date();
+  // Every date field that a key or a condition reads passes here: a filled date is told from a
+  // blank one by its first byte.
+  if (text.empty() || text[0] == ' ') {
+    if (text.find_first_not_of(' ') == std::string_view::npos) return Date();
+  }
   if (text.size() != 8) return std::nullopt;
   int v[8];
   for (int i = 0; i < 8; ++i) {
