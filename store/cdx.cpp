@@ -181,6 +181,10 @@ void CdxTag::SeekLast(std::string_view key, Cursor* c) {
   }
 }
 
+bool CdxTag::Unchanged(const Cursor& c) const {
+  return c.tree_ == tree_.get() && c.valid_ && c.version_ == tree_->version();
+}
+
 CdxTag::Cursor CdxTag::Find(std::string_view key, uint32_t recno) {
   std::string full = FullKey(key);
   Cursor c;

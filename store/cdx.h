@@ -102,6 +102,9 @@ class CdxTag {
   void SeekLast(std::string_view key, Cursor* c);
   // The exact entry, or !Valid().
   Cursor Find(std::string_view key, uint32_t recno);
+  // Whether the cursor was set on this tag and nothing changed in the tag since: what it holds
+  // is still what a new look-up would give.
+  bool Unchanged(const Cursor& c) const;
 
  private:
   friend class CdxFile;

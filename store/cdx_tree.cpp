@@ -2,6 +2,7 @@
 #include "store/cdx_tree.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <unordered_set>
 
@@ -68,6 +69,13 @@ int Search(const Node& node, const Target& t, bool at_end = false) {
   return lo;
 }
 
+// Versions are never reused, not even by another tree, so that a cursor kept across the
+// replacement of a tree cannot take the new one's version for its own.
+uint64_t NewVersion() {
+  static std::atomic<uint64_t> last{0};
+  return ++last;
+}
+
 void AddOnce(std::vector<Node*>* nodes, Node* node) {
   if (std::find(nodes->begin(), nodes->end(), node) == nodes->end()) nodes->push_back(node);
 }
@@ -81,13 +89,14 @@ Tree::Tree(Pager* pager, uint32_t header_offset, int key_length, uint8_t pad, ui
       key_length_(key_length),
       pad_(pad),
       root_(root),
-      counter_(counter) {}
+      counter_(counter),
+      version_(NewVersion()) {}
 
 void Tree::SetPad(uint8_t pad) {
   if (pad == pad_) return;
   pager_->FlushDeferred();
   pad_ = pad;
-  ++version_;
+  version_ = NewVersion();
   pager_->DropCache();
   pager_->ReleaseRetired();
 }
@@ -100,7 +109,7 @@ std::string Tree::PadKey(std::string_view key) const {
 
 void Tree::BeginChange() {
   pager_->CheckWritable();
-  ++version_;
+  version_ = NewVersion();
   if (!touched_) {
     // Other drivers drop what they cached of an index when its counter moves.
     uint8_t bytes[4];

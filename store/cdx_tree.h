@@ -37,6 +37,8 @@ class Tree {
   uint8_t pad() const { return pad_; }
   void SetPad(uint8_t pad);
   uint32_t root() const { return root_; }
+  // Moves with every change of the tree; never the same for two trees.
+  uint64_t version() const { return version_; }
 
   // Keys are whole (key_length bytes).
   void Insert(std::string_view key, uint32_t recno);
@@ -94,7 +96,7 @@ class Tree {
   uint32_t counter_;
   bool touched_ = false;
   uint64_t healed_epoch_ = 0;
-  uint64_t version_ = 1;
+  uint64_t version_;
 };
 
 }  // namespace store::cdx

@@ -439,11 +439,19 @@ void DbfFile::CheckData(RepairReport* report) {
 
 namespace {
 
-// Case-insensitive hash of a field name, for the table of names that FieldIndex looks in.
-uint32_t NameHash(std::string_view name) {
-  uint32_t h = 2166136261u;
-  for (char c : name) h = (h ^ static_cast<uint8_t>(Upper(c))) * 16777619u;
-  return h;
+// A field name upper-cased into 16 zero-padded bytes (descriptors hold at most 11), so that names
+// compare as two integers; false for a longer name, which no field has.
+bool PackName(std::string_view name, uint64_t* a, uint64_t* b) {
+  if (name.size() > 16) return false;
+  char bytes[16] = {};
+  for (size_t i = 0; i < name.size(); ++i) bytes[i] = Upper(name[i]);
+  std::memcpy(a, bytes, 8);
+  std::memcpy(b, bytes + 8, 8);
+  return true;
+}
+
+size_t NameSlot(uint64_t a, uint64_t b, size_t mask) {
+  return static_cast<size_t>(((a ^ (b * 0x9E3779B97F4A7C15u)) * 0xC2B2AE3D27D4EB4Fu) >> 40) & mask;
 }
 
 }  // namespace
@@ -451,22 +459,27 @@ uint32_t NameHash(std::string_view name) {
 void DbfFile::IndexNames() {
   size_t slots = 16;
   while (slots < fields_.size() * 2) slots *= 2;
-  name_slots_.assign(slots, -1);
+  name_slots_.assign(slots, NameSlotEntry{});
   for (size_t i = 0; i < fields_.size(); ++i) {
-    size_t at = NameHash(fields_[i].name) & (slots - 1);
-    while (name_slots_[at] >= 0) at = (at + 1) & (slots - 1);
-    name_slots_[at] = static_cast<int16_t>(i);
+    NameSlotEntry entry;
+    if (!PackName(fields_[i].name, &entry.a, &entry.b)) continue;
+    entry.field = static_cast<int16_t>(i);
+    entry.length = static_cast<uint8_t>(fields_[i].name.size());
+    size_t at = NameSlot(entry.a, entry.b, slots - 1);
+    while (name_slots_[at].field >= 0) at = (at + 1) & (slots - 1);
+    name_slots_[at] = entry;
   }
 }
 
 int DbfFile::FieldIndex(std::string_view name) const {
   // Values are read and written by field name: a hashed look-up, not a pass over the fields.
+  uint64_t a, b;
+  if (name_slots_.empty() || !PackName(name, &a, &b)) return -1;
   const size_t mask = name_slots_.size() - 1;
-  if (name_slots_.empty()) return -1;
-  for (size_t at = NameHash(name) & mask;; at = (at + 1) & mask) {
-    int i = name_slots_[at];
-    if (i < 0) return -1;
-    if (SameName(fields_[static_cast<size_t>(i)].name, name)) return i;
+  for (size_t at = NameSlot(a, b, mask);; at = (at + 1) & mask) {
+    const NameSlotEntry& entry = name_slots_[at];
+    if (entry.field < 0) return -1;
+    if (entry.a == a && entry.b == b && entry.length == name.size()) return entry.field;
   }
 }
 

@@ -131,8 +131,14 @@ class DbfFile {
   LockMode lock_;
   std::vector<uint8_t> header_;  // every byte up to the first record, as in the file
   std::vector<Field> fields_;
-  // Open addressing over the names' case-insensitive hash: field numbers, -1 where free.
-  std::vector<int16_t> name_slots_;
+  // Open addressing over the names upper-cased: a, b hold a name's 16 bytes, field is -1 where
+  // the slot is free.
+  struct NameSlotEntry {
+    uint64_t a = 0, b = 0;
+    int16_t field = -1;
+    uint8_t length = 0;
+  };
+  std::vector<NameSlotEntry> name_slots_;
   uint32_t record_count_ = 0;
   uint16_t header_length_ = 0;
   uint16_t record_length_ = 0;

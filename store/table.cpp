@@ -694,7 +694,9 @@ void Table::ChangeUniqueKeys(TagState& t, uint32_t recno, const uint8_t* before,
   }
   if (is) {
     CdxTag::Cursor& c = t.holder;
-    t.tag->Seek(new_key, &c);
+    // Records of one key come in runs (the register's months): while the tag has not changed, the
+    // holder found for the last change is the holder of this key too.
+    if (!(t.tag->Unchanged(c) && c.key() == new_key)) t.tag->Seek(new_key, &c);
     if (c.Valid() && c.key() == new_key) {
       uint32_t holder = c.recno();
       if (recno < holder) {
