@@ -142,6 +142,8 @@ int main(int argc, char** argv) {
     Timer timer;
     area.table().Reindex();
     Print("reindex_6_tags", n, timer.ms());
+    // The builds' threads: one per tag making its keys and pages, and the one reading records.
+    std::printf("threads %d\n", area.table().last_build_threads());
     std::printf("peak_rss_after_reindex_kb %ld\n", StatusKb("VmHWM: %ld kB"));
   }
   {

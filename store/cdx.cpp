@@ -415,6 +415,41 @@ void CdxFile::BuildTagFrom(std::string_view name,
   TagOrThrow(name)->tree_->Build(next);
 }
 
+std::unique_ptr<CdxBuilds> CdxFile::BeginBuilds(const std::vector<std::string>& names) {
+  pager_->CheckWritable();
+  std::vector<CdxTag*> tags;
+  for (const std::string& name : names) tags.push_back(TagOrThrow(name));
+  return std::unique_ptr<CdxBuilds>(new CdxBuilds(pager_.get(), std::move(tags)));
+}
+
+CdxBuilds::CdxBuilds(cdx::Pager* pager, std::vector<CdxTag*> tags)
+    : pager_(pager), tags_(std::move(tags)), roots_(tags_.size(), cdx::kNoPage) {
+  std::vector<uint32_t> reusable;
+  for (CdxTag* tag : tags_) tag->tree_->BeginBuild(&reusable);
+  supply_ = std::make_unique<cdx::PageSupply>(pager_, std::move(reusable));
+}
+
+CdxBuilds::~CdxBuilds() {
+  if (ended_) return;
+  pager_->FailedCall();
+}
+
+void CdxBuilds::Build(size_t index, const std::function<bool(std::string_view*, uint32_t*)>& next) {
+  roots_.at(index) = tags_.at(index)->tree_->BuildPages(next, supply_.get());
+}
+
+void CdxBuilds::End() {
+  for (uint32_t root : roots_) {
+    if (root == cdx::kNoPage) {
+      throw StoreError(ErrorKind::kInvalidArgument, pager_->path(), "a tag left without a build");
+    }
+  }
+  supply_->Finish();
+  for (size_t i = 0; i < tags_.size(); ++i) tags_[i]->tree_->EndBuild(roots_[i]);
+  ended_ = true;
+  pager_->Trim();
+}
+
 void CdxFile::DropTag(std::string_view name) {
   pager_->CheckWritable();
   CdxTag* tag = TagOrThrow(name);

@@ -15,9 +15,12 @@ namespace store {
 
 namespace cdx {
 class Pager;
+class PageSupply;
 class Tree;
 struct Node;
 }  // namespace cdx
+
+class CdxBuilds;
 
 // The byte that fills the trailing part of a key that the leaf pages do not store: blank for
 // character keys, zero for numeric and date keys.
@@ -108,6 +111,7 @@ class CdxTag {
 
  private:
   friend class CdxFile;
+  friend class CdxBuilds;
   CdxTag(cdx::Pager* pager, uint32_t header_offset, TagInfo info, uint32_t root, uint32_t counter);
   void Rebuild(const std::vector<std::pair<std::string, uint32_t>>& sorted_entries);
   std::string FullKey(std::string_view key) const;
@@ -156,6 +160,8 @@ class CdxFile {
   // need not hold them all.
   void BuildTagFrom(std::string_view name,
                     const std::function<bool(std::string_view* key, uint32_t* recno)>& next);
+  // Replaces the entries of several tags at the same time (see CdxBuilds).
+  std::unique_ptr<CdxBuilds> BeginBuilds(const std::vector<std::string>& names);
   void DropTag(std::string_view name);
   // Every write is in the file when a call returns (unless held, below); this writes what is
   // held and waits until everything is on the device.
@@ -172,6 +178,31 @@ class CdxFile {
   std::unique_ptr<cdx::Pager> pager_;
   std::unique_ptr<cdx::Tree> directory_;
   std::vector<std::unique_ptr<CdxTag>> tags_;  // by header offset
+};
+
+// Builds that replace the entries of several tags of one file at the same time, each tag's sorted
+// entries coming from its own source: made by CdxFile::BeginBuilds on the caller's thread, then
+// Build once for each tag, from any threads at once, then End on the caller's thread. Destroyed
+// without End (a build failed), the cache is forgotten and the tags are for the owner to rebuild.
+class CdxBuilds {
+ public:
+  ~CdxBuilds();
+  CdxBuilds(const CdxBuilds&) = delete;
+  CdxBuilds& operator=(const CdxBuilds&) = delete;
+
+  // The tag given as names[index] to BeginBuilds; its entries as BuildTagFrom takes them.
+  void Build(size_t index, const std::function<bool(std::string_view* key, uint32_t* recno)>& next);
+  void End();
+
+ private:
+  friend class CdxFile;
+  CdxBuilds(cdx::Pager* pager, std::vector<CdxTag*> tags);
+
+  cdx::Pager* pager_;
+  std::vector<CdxTag*> tags_;
+  std::vector<uint32_t> roots_;
+  std::unique_ptr<cdx::PageSupply> supply_;
+  bool ended_ = false;
 };
 
 }  // namespace store

@@ -198,6 +198,15 @@ void Node::Insert(int i, std::string_view key, uint32_t recno, uint32_t child) {
   max_recno = std::max(max_recno, recno);
 }
 
+void Node::Append(std::string_view key, uint32_t recno, int dup, int trail) {
+  keys.append(key.data(), static_cast<size_t>(key_length));
+  recnos.push_back(recno);
+  dups.push_back(static_cast<uint8_t>(dup));
+  trails.push_back(static_cast<uint8_t>(trail));
+  stored += key_length - dup - trail;
+  max_recno = std::max(max_recno, recno);
+}
+
 void Node::Erase(int i) {
   keys.erase(static_cast<size_t>(i) * key_length, key_length);
   uint32_t recno = recnos[i];
@@ -349,6 +358,14 @@ void EncodeNode(const Node& node, uint8_t* page) {
   }
   int used = n * w.entry_bytes + (static_cast<int>(kPageSize) - pos);
   WriteLe16(page + 12, static_cast<uint16_t>(std::max(0, kLeafSpace - used)));
+}
+
+int LeafEntryBytes(int key_length, uint32_t max_recno) {
+  return WidthsFor(key_length, max_recno).entry_bytes;
+}
+
+void LeafParts(std::string_view prev, std::string_view key, uint8_t pad, int* dup, int* trail) {
+  StoredBytes(prev, key, pad, dup, trail);
 }
 
 LeafPacker::LeafPacker(int key_length, uint8_t pad) : key_length_(key_length), pad_(pad) {}

@@ -67,6 +67,8 @@ struct Node {
   std::string_view last_key() const { return key(size() - 1); }
   uint32_t last_recno() const { return recnos.back(); }
   void Insert(int i, std::string_view key, uint32_t recno, uint32_t child);
+  // A leaf entry after the last one, its counts worked out by the caller (LeafParts).
+  void Append(std::string_view key, uint32_t recno, int dup, int trail);
   void Erase(int i);
   void Clear();
   void SetKey(int i, std::string_view key, uint32_t recno);
@@ -88,6 +90,10 @@ bool DecodeNode(const uint8_t* page, uint32_t offset, int key_length, uint8_t pa
 int LeafBytes(const Node& node, int begin, int end);
 bool LeafFits(const Node& node);
 int InteriorCapacity(int key_length);
+// The size of a leaf's entries when its highest record number is max_recno.
+int LeafEntryBytes(int key_length, uint32_t max_recno);
+// The duplicate and trailing counts of a leaf key after `prev` (empty for a page's first key).
+void LeafParts(std::string_view prev, std::string_view key, uint8_t pad, int* dup, int* trail);
 // Writes the page image; a leaf must fit.
 void EncodeNode(const Node& node, uint8_t* page);
 

@@ -177,6 +177,16 @@ uint32_t Pager::AllocatePage() {
   return static_cast<uint32_t>(end);
 }
 
+uint32_t Pager::AllocateRun(uint32_t count) {
+  CheckWritable();
+  uint64_t end = (size_ + kPageSize - 1) / kPageSize * kPageSize;
+  if (end + uint64_t(count) * kPageSize > 0xFFFFFE00u) {
+    throw StoreError(ErrorKind::kNotSupported, path(), "index file larger than 4 GB");
+  }
+  size_ = end + uint64_t(count) * kPageSize;
+  return static_cast<uint32_t>(end);
+}
+
 uint32_t Pager::AllocateHeader() {
   CheckWritable();
   uint64_t end = (size_ + kPageSize - 1) / kPageSize * kPageSize;

@@ -72,6 +72,13 @@ class Pager {
   uint64_t heal_epoch() const { return heal_epoch_; }
   void WriteNew(const Node& node);  // a page that is not held in the cache
   uint32_t AllocatePage();
+  bool HasFreePages() const { return free_list_ != 0 && free_list_ != kNoPage; }
+  // `count` new pages one after the other at the end of the file; the first one's offset.
+  uint32_t AllocateRun(uint32_t count);
+  // Drops these pages from the cache, since they are about to be written anew.
+  void Forget(const std::vector<uint32_t>& offsets) {
+    for (uint32_t offset : offsets) Retire(offset);
+  }
   uint32_t AllocateHeader();
   // Puts pages on the free list (which lives in the tag directory's header).
   void Free(const std::vector<uint32_t>& offsets);

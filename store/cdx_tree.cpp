@@ -523,6 +523,207 @@ void Tree::Build(const Source& next) {
   scope.Done();
 }
 
+PageSupply::PageSupply(Pager* pager, std::vector<uint32_t> reusable)
+    : pager_(pager), reusable_(std::move(reusable)) {
+  std::sort(reusable_.begin(), reusable_.end(), std::greater<>());
+  reusable_.erase(std::unique(reusable_.begin(), reusable_.end()), reusable_.end());
+}
+
+void PageSupply::Take(size_t n, std::vector<uint32_t>* out) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!reusable_.empty()) {
+    for (; n > 0 && !reusable_.empty(); --n) {
+      out->push_back(reusable_.back());
+      reusable_.pop_back();
+    }
+    return;
+  }
+  if (pager_->HasFreePages()) {
+    out->push_back(pager_->AllocatePage());
+    return;
+  }
+  uint32_t first = pager_->AllocateRun(static_cast<uint32_t>(n));
+  for (size_t i = 0; i < n; ++i) out->push_back(first + static_cast<uint32_t>(i) * kPageSize);
+}
+
+void PageSupply::Write(uint32_t offset, const uint8_t* data, size_t bytes) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  pager_->WriteBytes(offset, data, bytes);
+}
+
+void PageSupply::GiveBack(const std::vector<uint32_t>& pages) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  left_over_.insert(left_over_.end(), pages.begin(), pages.end());
+}
+
+void PageSupply::Finish() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  left_over_.insert(left_over_.end(), reusable_.begin(), reusable_.end());
+  reusable_.clear();
+  // Highest first onto the list, so that the lowest is taken first afterwards.
+  std::sort(left_over_.begin(), left_over_.end());
+  pager_->Free(left_over_);
+  left_over_.clear();
+}
+
+namespace {
+
+// The pages of one build, taken from the supply in growing runs and written a run at a time
+// where they follow one another.
+class PageOut {
+ public:
+  explicit PageOut(PageSupply* supply) : supply_(supply) {}
+  uint32_t Next() {
+    if (at_ == ready_.size()) {
+      ready_.clear();
+      at_ = 0;
+      supply_->Take(want_, &ready_);
+      want_ = std::min<size_t>(want_ * 2, kRun);
+    }
+    return ready_[at_++];
+  }
+  void Put(const Node& node) {
+    if (!buffer_.empty() && node.offset != first_ + buffer_.size()) Flush();
+    if (buffer_.empty()) first_ = node.offset;
+    size_t at = buffer_.size();
+    buffer_.resize(at + kPageSize);
+    EncodeNode(node, &buffer_[at]);
+    if (buffer_.size() >= kRun * kPageSize) Flush();
+  }
+  void Done() {
+    Flush();
+    supply_->GiveBack(std::vector<uint32_t>(ready_.begin() + static_cast<long>(at_), ready_.end()));
+    ready_.clear();
+    at_ = 0;
+  }
+
+ private:
+  static constexpr size_t kRun = 64;
+  void Flush() {
+    if (buffer_.empty()) return;
+    supply_->Write(first_, buffer_.data(), buffer_.size());
+    buffer_.clear();
+  }
+
+  PageSupply* supply_;
+  std::vector<uint32_t> ready_;
+  size_t at_ = 0;
+  size_t want_ = 1;
+  std::vector<uint8_t> buffer_;
+  uint32_t first_ = 0;
+};
+
+}  // namespace
+
+void Tree::BeginBuild(std::vector<uint32_t>* reusable) {
+  pager_->CheckWritable();
+  std::vector<uint32_t> old = OldPages(this);
+  BeginChange();
+  pager_->Forget(old);
+  reusable->insert(reusable->end(), old.begin(), old.end());
+}
+
+uint32_t Tree::BuildPages(const Source& next, PageSupply* supply) const {
+  PageOut out(supply);
+  struct Up {
+    std::string key;
+    uint32_t recno;
+    uint32_t offset;
+  };
+  std::vector<Up> ups;
+  Node page;
+  page.key_length = key_length_;
+  page.pad = pad_;
+  page.attr = kAttrLeaf;
+  page.offset = out.Next();
+  const size_t kl = static_cast<size_t>(key_length_);
+  std::string full(kl, static_cast<char>(pad_));
+  std::string prev;
+  uint32_t prev_recno = 0;
+  bool first = true;
+  std::string_view key;
+  uint32_t recno = 0;
+  while (next(&key, &recno)) {
+    if (key.size() > kl) {
+      throw StoreError(ErrorKind::kInvalidArgument, pager_->path(),
+                       "key longer than the tag's key length");
+    }
+    std::memcpy(full.data(), key.data(), key.size());
+    if (key.size() < kl) std::memset(full.data() + key.size(), pad_, kl - key.size());
+    if (!first) {
+      int c = std::memcmp(prev.data(), full.data(), kl);
+      if (c > 0 || (c == 0 && prev_recno >= recno)) {
+        throw StoreError(ErrorKind::kInvalidArgument, pager_->path(),
+                         "entries for a tag build out of order");
+      }
+    }
+    first = false;
+    prev.assign(full);
+    prev_recno = recno;
+    // Leaves as full as they go: the entry starts a new page when it does not fit this one.
+    int dup = 0, trail = 0;
+    LeafParts(page.size() > 0 ? page.last_key() : std::string_view(), full, pad_, &dup, &trail);
+    if (page.size() > 0) {
+      const int stored = key_length_ - dup - trail;
+      const int eb = LeafEntryBytes(key_length_, std::max(page.max_recno, recno));
+      if ((page.size() + 1) * eb + page.stored + stored > kLeafSpace) {
+        uint32_t right = out.Next();
+        page.right = right;
+        out.Put(page);
+        ups.push_back({std::string(page.last_key()), page.last_recno(), page.offset});
+        page.left = page.offset;
+        page.offset = right;
+        page.Clear();
+        dup = 0;
+      }
+    }
+    page.Append(full, recno, dup, trail);
+  }
+  page.right = kNoPage;
+  if (ups.empty()) page.attr |= kAttrRoot;
+  out.Put(page);
+  ups.push_back({page.size() > 0 ? std::string(page.last_key()) : std::string(),
+                 page.size() > 0 ? page.last_recno() : 0, page.offset});
+
+  const size_t capacity = InteriorCapacity(key_length_);
+  while (ups.size() > 1) {
+    // Spread the entries evenly, so that the last page of a level is not left nearly empty.
+    size_t count = (ups.size() + capacity - 1) / capacity;
+    std::vector<Up> level;
+    Node node;
+    node.key_length = key_length_;
+    node.attr = count == 1 ? kAttrRoot : 0;
+    uint32_t offset = out.Next();
+    size_t at = 0;
+    for (size_t p = 0; p < count; ++p) {
+      size_t take = ups.size() / count + (p < ups.size() % count ? 1 : 0);
+      node.offset = offset;
+      node.keys.clear();
+      node.recnos.clear();
+      node.children.clear();
+      for (size_t j = 0; j < take; ++j, ++at) {
+        node.keys.append(ups[at].key);
+        node.recnos.push_back(ups[at].recno);
+        node.children.push_back(ups[at].offset);
+      }
+      offset = p + 1 < count ? out.Next() : kNoPage;
+      node.right = offset;
+      out.Put(node);
+      level.push_back({std::string(node.last_key()), node.last_recno(), node.offset});
+      node.left = node.offset;
+    }
+    ups = std::move(level);
+  }
+  out.Done();
+  return ups[0].offset;
+}
+
+void Tree::EndBuild(uint32_t root) {
+  root_ = root;
+  ++version_;
+  WriteRoot();
+}
+
 uint64_t Tree::Count() {
   CallScope scope(pager_);
   uint32_t offset = root_;

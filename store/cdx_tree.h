@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -23,6 +24,28 @@ struct Target {
   std::string_view key;
   uint32_t recno = 0;
   Bound bound = Bound::kExact;
+};
+
+// Pages for trees built at the same time on several threads: the pages of the trees they replace
+// first, then the file's free pages, then runs of new pages at its end. Take, Write and GiveBack
+// may be called from any thread; Finish from the caller's, once every build is done.
+class PageSupply {
+ public:
+  PageSupply(Pager* pager, std::vector<uint32_t> reusable);
+  // At least one and at most n pages, each free for a new tree page.
+  void Take(size_t n, std::vector<uint32_t>* out);
+  // Page images, written at offset (several pages when they follow one another).
+  void Write(uint32_t offset, const uint8_t* data, size_t bytes);
+  // Pages taken and not used.
+  void GiveBack(const std::vector<uint32_t>& pages);
+  // Puts every page left over on the free list.
+  void Finish();
+
+ private:
+  std::mutex mutex_;
+  Pager* pager_;
+  std::vector<uint32_t> reusable_;  // highest first, so that pages are taken from the lowest
+  std::vector<uint32_t> left_over_;
 };
 
 class Tree {
@@ -49,6 +72,12 @@ class Tree {
   // The same from entries given one at a time (false at the end), checked as they come.
   using Source = std::function<bool(std::string_view* key, uint32_t* recno)>;
   void Build(const Source& next);
+  // A build that runs beside others on the same file: BeginBuild and EndBuild on the caller's
+  // thread, BuildPages between them on any thread (it touches neither the cache nor the tree).
+  // BeginBuild adds the tree's pages to *reusable.
+  void BeginBuild(std::vector<uint32_t>* reusable);
+  uint32_t BuildPages(const Source& next, PageSupply* supply) const;
+  void EndBuild(uint32_t root);
   uint64_t Count();
   // Every page of the tree, for dropping it.
   std::vector<uint32_t> Pages();

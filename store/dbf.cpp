@@ -576,6 +576,25 @@ void DbfFile::ReadRecord(uint32_t recno, uint8_t* buffer) const {
   }
 }
 
+void DbfFile::ReadRecords(uint32_t first, uint32_t count, uint8_t* buffer) const {
+  CheckRecno(first);
+  CheckRecno(first + count - 1);
+  const size_t bytes = size_t(count) * record_length_;
+  if (file_->Read(RecordOffset(first), buffer, bytes) != bytes) {
+    throw StoreError(
+        ErrorKind::kCorrupt, path_,
+        "record " + Num(first + count - 1) + " is cut short: the file shrank while open");
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint8_t mark = buffer[size_t(i) * record_length_];
+    if (mark != ' ' && mark != '*') {
+      throw StoreError(ErrorKind::kCorrupt, path_,
+                       "record " + Num(first + i) + " has the deleted mark " + Hex(mark) +
+                           ", neither blank nor '*'");
+    }
+  }
+}
+
 void DbfFile::WriteRecord(uint32_t recno, const uint8_t* buffer) {
   CheckWritable();
   CheckRecno(recno);

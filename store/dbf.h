@@ -76,6 +76,8 @@ class DbfFile {
 
   // Records are numbered from 1; buffers hold record_length() bytes, byte 0 the deleted mark.
   void ReadRecord(uint32_t recno, uint8_t* buffer) const;
+  // Records first to first + count - 1, one after the other, read with one call (count > 0).
+  void ReadRecords(uint32_t first, uint32_t count, uint8_t* buffer) const;
   void WriteRecord(uint32_t recno, const uint8_t* buffer);
   // Returns the new record's number.
   uint32_t AppendRecord(const uint8_t* buffer);

@@ -99,6 +99,7 @@ class Expression {
   struct Program;
 
  private:
+  friend class KeyMaker;
   explicit Expression(std::shared_ptr<const Program> program) : program_(std::move(program)) {}
   bool IsNull(const uint8_t* record) const;
   int NaturalLength() const;

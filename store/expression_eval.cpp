@@ -112,34 +112,6 @@ void WriteDtos(Date d, char* out) {
   out[7] = static_cast<char>('0' + day % 10);
 }
 
-// STR(): right-aligned in `width`, rounded to `decimals`, asterisks when it does not fit.
-void WriteStr(Decimal v, int width, int decimals, char* out) {
-  Decimal r;
-  try {
-    r = v.Rescaled(decimals);
-  } catch (const StoreError&) {
-    std::memset(out, '*', static_cast<size_t>(width));
-    return;
-  }
-  int64_t u = r.units();
-  uint64_t mag = u < 0 ? 0 - static_cast<uint64_t>(u) : static_cast<uint64_t>(u);
-  char digits[48];  // written from the last one
-  int n = 0;
-  for (int i = 0; i < decimals; ++i, mag /= 10) digits[n++] = static_cast<char>('0' + mag % 10);
-  if (decimals > 0) digits[n++] = '.';
-  do {
-    digits[n++] = static_cast<char>('0' + mag % 10);
-    mag /= 10;
-  } while (mag != 0);
-  if (u < 0) digits[n++] = '-';
-  if (n > width) {
-    std::memset(out, '*', static_cast<size_t>(width));
-    return;
-  }
-  std::memset(out, ' ', static_cast<size_t>(width - n));
-  for (int i = 0; i < n; ++i) out[width - 1 - i] = digits[i];
-}
-
 // VAL(): the number at the start of the text (blanks, sign, digits, point, digits); 0 if none.
 Decimal ParseLeadingNumber(const char* s, int width) {
   int i = 0;
@@ -171,6 +143,34 @@ bool IsBlankText(const char* s, int width) {
 }
 
 }  // namespace
+
+// STR(): right-aligned in `width`, rounded to `decimals`, asterisks when it does not fit.
+void WriteStr(Decimal v, int width, int decimals, char* out) {
+  Decimal r;
+  try {
+    r = v.Rescaled(decimals);
+  } catch (const StoreError&) {
+    std::memset(out, '*', static_cast<size_t>(width));
+    return;
+  }
+  int64_t u = r.units();
+  uint64_t mag = u < 0 ? 0 - static_cast<uint64_t>(u) : static_cast<uint64_t>(u);
+  char digits[48];  // written from the last one
+  int n = 0;
+  for (int i = 0; i < decimals; ++i, mag /= 10) digits[n++] = static_cast<char>('0' + mag % 10);
+  if (decimals > 0) digits[n++] = '.';
+  do {
+    digits[n++] = static_cast<char>('0' + mag % 10);
+    mag /= 10;
+  } while (mag != 0);
+  if (u < 0) digits[n++] = '-';
+  if (n > width) {
+    std::memset(out, '*', static_cast<size_t>(width));
+    return;
+  }
+  std::memset(out, ' ', static_cast<size_t>(width - n));
+  for (int i = 0; i < n; ++i) out[width - 1 - i] = digits[i];
+}
 
 void EvalChar(const Program& p, int n, const uint8_t* record, char* scratch, char* out) {
   const Node& node = p.nodes[n];

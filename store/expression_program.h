@@ -97,6 +97,8 @@ void EvalChar(const Expression::Program& p, int n, const uint8_t* record, char* 
 Decimal EvalNum(const Expression::Program& p, int n, const uint8_t* record, char* scratch);
 Date EvalDate(const Expression::Program& p, int n, const uint8_t* record, char* scratch);
 bool EvalBool(const Expression::Program& p, int n, const uint8_t* record, char* scratch);
+// STR(): right-aligned in `width`, rounded to `decimals`, asterisks when it does not fit.
+void WriteStr(Decimal v, int width, int decimals, char* out);
 
 }  // namespace expr
 

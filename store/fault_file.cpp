@@ -3,12 +3,15 @@
 
 #include <algorithm>
 #include <limits>
+#include <mutex>
 
 #include "store/error.h"
 
 namespace store {
 
+// Tag builds write from several threads at once: every call takes its turn.
 struct FaultFileSystem::State {
+  std::mutex mutex;
   int writes = 0;
   int syncs = 0;
   int renames = 0;
@@ -37,16 +40,19 @@ class FaultFile : public File {
   const std::string& path() const override { return base_->path(); }
 
   uint64_t Size() override {
+    std::lock_guard<std::mutex> lock(state_->mutex);
     state_->CheckAlive(path());
     return base_->Size();
   }
 
   size_t Read(uint64_t offset, void* buffer, size_t n) override {
+    std::lock_guard<std::mutex> lock(state_->mutex);
     state_->CheckAlive(path());
     return base_->Read(offset, buffer, n);
   }
 
   void Write(uint64_t offset, const void* data, size_t n) override {
+    std::lock_guard<std::mutex> lock(state_->mutex);
     State& s = *state_;
     s.CheckAlive(path());
     ++s.writes;
@@ -68,11 +74,13 @@ class FaultFile : public File {
   }
 
   void Truncate(uint64_t size) override {
+    std::lock_guard<std::mutex> lock(state_->mutex);
     state_->CheckAlive(path());
     base_->Truncate(size);
   }
 
   void Sync() override {
+    std::lock_guard<std::mutex> lock(state_->mutex);
     State& s = *state_;
     s.CheckAlive(path());
     ++s.syncs;

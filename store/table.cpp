@@ -2,13 +2,18 @@
 #include "store/table.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 #include "store/cdx.h"
 #include "store/error.h"
 #include "store/expression.h"
 #include "store/field_codec.h"
+#include "store/key_maker.h"
 
 namespace store {
 
@@ -84,7 +89,8 @@ std::string ReplaceExtension(const std::string& path, const char* lower, const c
   return path.substr(0, dot) + (is_upper ? upper : lower);
 }
 
-// Scratch file for the runs of a tag build that do not fit in memory; removed when done.
+// Scratch file for the runs of tag builds that do not fit in memory; removed when done. Builds on
+// several threads share it: each run has its own part, and calls on the file take turns.
 class Spill {
  public:
   Spill(FileSystem& fs, std::string path) : fs_(fs), path_(std::move(path)) {}
@@ -97,36 +103,76 @@ class Spill {
       // A scratch file left behind is replaced by the next build.
     }
   }
-  File& file() {
-    if (!file_) {
-      RemoveStale(fs_, path_);
-      file_ = fs_.Open(path_, OpenMode::kCreateNew, LockMode::kExclusive);
-    }
-    return *file_;
+  // Made before the threads start, so that only the caller's thread asks the file system.
+  void Open() {
+    if (file_) return;
+    RemoveStale(fs_, path_);
+    file_ = fs_.Open(path_, OpenMode::kCreateNew, LockMode::kExclusive);
   }
   uint64_t Reserve(uint64_t bytes) {
+    std::lock_guard<std::mutex> lock(mutex_);
     uint64_t at = end_;
     end_ += bytes;
     return at;
   }
+  void Write(uint64_t offset, const uint8_t* data, size_t n) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Opened().Write(offset, data, n);
+  }
+  size_t Read(uint64_t offset, uint8_t* data, size_t n) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return Opened().Read(offset, data, n);
+  }
 
  private:
+  File& Opened() {
+    if (!file_) throw StoreError(ErrorKind::kIo, path_, "the scratch file of a build is not open");
+    return *file_;
+  }
+
   FileSystem& fs_;
   std::string path_;
   std::unique_ptr<File> file_;
+  std::mutex mutex_;
   uint64_t end_ = 0;
 };
 
+// Whether entry a (w bytes) comes before entry b: unsigned byte order, eight bytes at a time.
+inline bool EntryLess(const uint8_t* a, const uint8_t* b, size_t w) {
+  size_t i = 0;
+  for (; i + 8 <= w; i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) return __builtin_bswap64(x) < __builtin_bswap64(y);
+  }
+  for (; i < w; ++i) {
+    if (a[i] != b[i]) return a[i] < b[i];
+  }
+  return false;
+}
+
 // The entries of one tag, sorted by key then record number in runs of bounded size. Each entry
 // is the key's bytes followed by the record number big-endian, so that bytes compare as entries.
+// A full run is sorted and written to the scratch file on a helper thread while the next one
+// fills, each taking half the memory given. Used by one thread at a time.
 class KeySorter {
  public:
   KeySorter(int key_length, size_t run_bytes, Spill* spill)
       : key_length_(key_length),
         width_(key_length + 4),
-        capacity_(std::max<size_t>(16, run_bytes / width_)),
+        capacity_(std::max<size_t>(16, run_bytes / 2 / width_)),
         spill_(spill) {}
+  ~KeySorter() {
+    try {
+      WaitHelper();
+    } catch (...) {
+      // The build has failed already; its first error is the one reported.
+    }
+  }
 
+  // Whether a table of this many records may need the scratch file.
+  bool MaySpill(uint32_t records) const { return records > capacity_; }
   // Room for the next entry's key (key_length bytes); Commit() keeps it.
   uint8_t* Slot() {
     if (count_ == capacity_) SpillRun();
@@ -148,25 +194,46 @@ class KeySorter {
   void Finish() {
     if (!runs_.empty()) {
       if (count_ > 0) SpillRun();
-      buffer_.clear();
-      buffer_.shrink_to_fit();
+      WaitHelper();
+      for (std::vector<uint8_t>* v : {&buffer_, &spare_}) {
+        v->clear();
+        v->shrink_to_fit();
+      }
+      for (std::vector<uint32_t>* v : {&order_, &spare_order_}) {
+        v->clear();
+        v->shrink_to_fit();
+      }
       for (Run& run : runs_) Fill(run);
+      // Runs that follow one another (a tag that grows with the record number) are read one
+      // after the other instead of merged.
+      chained_ = true;
+      for (size_t i = 1; i < runs_.size() && chained_; ++i) {
+        chained_ = EntryLess(runs_[i - 1].last.data(), runs_[i].first.data(), width_);
+      }
     } else {
-      Sort();
+      Sort(buffer_, count_, &order_);
     }
   }
   bool Next(std::string_view* key, uint32_t* recno) {
     const uint8_t* e = nullptr;
     if (runs_.empty()) {
       if (next_ == count_) return false;
-      e = &buffer_[static_cast<size_t>(order_[next_++]) * width_];
+      e = &buffer_[(order_.empty() ? next_ : order_[next_]) * width_];
+      ++next_;
+    } else if (chained_) {
+      while (next_run_ < runs_.size() && runs_[next_run_].at == runs_[next_run_].filled &&
+             !Fill(runs_[next_run_])) {
+        ++next_run_;
+      }
+      if (next_run_ == runs_.size()) return false;
+      Run& run = runs_[next_run_];
+      e = &run.data[run.at];
+      run.at += width_;
     } else {
       Run* best = nullptr;
       for (Run& run : runs_) {
         if (run.at == run.filled && !Fill(run)) continue;
-        if (!best || std::memcmp(&run.data[run.at], &best->data[best->at], width_) < 0) {
-          best = &run;
-        }
+        if (!best || EntryLess(&run.data[run.at], &best->data[best->at], width_)) best = &run;
       }
       if (!best) return false;
       current_.assign(&best->data[best->at], &best->data[best->at] + width_);
@@ -186,42 +253,89 @@ class KeySorter {
     uint64_t left = 0;  // bytes not yet read
     std::vector<uint8_t> data;
     size_t at = 0, filled = 0;
+    std::vector<uint8_t> first, last;  // its lowest and highest entries
   };
+  static constexpr size_t kHelperEntries = 4096;
 
-  void Sort() {
-    order_.resize(count_);
-    for (size_t i = 0; i < count_; ++i) order_[i] = static_cast<uint32_t>(i);
-    const uint8_t* base = buffer_.data();
+  // Leaves *order empty when the entries came in order already: records are visited in record
+  // order, and many tags (voucher numbers, dates) grow with it.
+  void Sort(const std::vector<uint8_t>& buffer, size_t count, std::vector<uint32_t>* order) const {
+    const uint8_t* base = buffer.data();
     const size_t w = width_;
-    std::sort(order_.begin(), order_.end(), [base, w](uint32_t a, uint32_t b) {
-      return std::memcmp(base + a * w, base + b * w, w) < 0;
+    order->clear();
+    bool sorted = true;
+    for (size_t i = 1; i < count && sorted; ++i) {
+      sorted = EntryLess(base + (i - 1) * w, base + i * w, w);
+    }
+    if (sorted) return;
+    order->resize(count);
+    for (size_t i = 0; i < count; ++i) (*order)[i] = static_cast<uint32_t>(i);
+    std::sort(order->begin(), order->end(), [base, w](uint32_t a, uint32_t b) {
+      return EntryLess(base + a * w, base + b * w, w);
     });
   }
-  void SpillRun() {
-    Sort();
-    Run run;
-    run.left = static_cast<uint64_t>(count_) * width_;
-    run.offset = spill_->Reserve(run.left);
+  void WriteRun(const std::vector<uint8_t>& buffer, size_t count,
+                const std::vector<uint32_t>& order, uint64_t at) {
     std::vector<uint8_t> out;
     out.reserve(kReadBytes + width_);
-    uint64_t at = run.offset;
-    for (size_t i = 0; i < count_; ++i) {
-      const uint8_t* e = &buffer_[static_cast<size_t>(order_[i]) * width_];
+    for (size_t i = 0; i < count; ++i) {
+      const uint8_t* e = &buffer[(order.empty() ? i : order[i]) * width_];
       out.insert(out.end(), e, e + width_);
-      if (out.size() >= kReadBytes || i + 1 == count_) {
-        spill_->file().Write(at, out.data(), out.size());
+      if (out.size() >= kReadBytes || i + 1 == count) {
+        spill_->Write(at, out.data(), out.size());
         at += out.size();
         out.clear();
       }
     }
+  }
+  // Hands the full run to the helper, once it is done with the one before.
+  void SpillRun() {
+    WaitHelper();
+    Run run;
+    run.left = static_cast<uint64_t>(count_) * width_;
+    run.offset = spill_->Reserve(run.left);
     runs_.push_back(std::move(run));
+    buffer_.swap(spare_);
+    const size_t count = count_;
+    const uint64_t at = runs_.back().offset;
     count_ = 0;
+    Run* target = &runs_.back();
+    auto sort_and_write = [this, count, at, target] {
+      Sort(spare_, count, &spare_order_);
+      Ends(spare_, count, spare_order_, target);
+      WriteRun(spare_, count, spare_order_, at);
+    };
+    // A thread pays for itself only on a large run.
+    if (capacity_ < kHelperEntries) return sort_and_write();
+    helper_ = std::thread([this, sort_and_write] {
+      try {
+        sort_and_write();
+      } catch (...) {
+        helper_failure_ = std::current_exception();
+      }
+    });
+  }
+  // The first and last entries of a sorted run.
+  void Ends(const std::vector<uint8_t>& buffer, size_t count, const std::vector<uint32_t>& order,
+            Run* run) const {
+    const uint8_t* first = &buffer[(order.empty() ? 0 : order.front()) * width_];
+    const uint8_t* last = &buffer[(order.empty() ? count - 1 : order.back()) * width_];
+    run->first.assign(first, first + width_);
+    run->last.assign(last, last + width_);
+  }
+  void WaitHelper() {
+    if (helper_.joinable()) helper_.join();
+    if (helper_failure_) {
+      std::exception_ptr e = helper_failure_;
+      helper_failure_ = nullptr;
+      std::rethrow_exception(e);
+    }
   }
   bool Fill(Run& run) {
     if (run.left == 0) return false;
     size_t n = static_cast<size_t>(std::min<uint64_t>(run.left, kReadBytes / width_ * width_));
     run.data.resize(n);
-    if (spill_->file().Read(run.offset, run.data.data(), n) != n) {
+    if (spill_->Read(run.offset, run.data.data(), n) != n) {
       throw StoreError(ErrorKind::kIo, "", "a sort run came back short");
     }
     run.offset += n;
@@ -240,7 +354,116 @@ class KeySorter {
   std::vector<uint32_t> order_;
   size_t next_ = 0;
   std::vector<Run> runs_;
+  bool chained_ = false;
+  size_t next_run_ = 0;
   std::vector<uint8_t> current_;
+  // The run being sorted and written by the helper.
+  std::vector<uint8_t> spare_;
+  std::vector<uint32_t> spare_order_;
+  std::thread helper_;
+  std::exception_ptr helper_failure_;
+};
+
+// Blocks of records read by the caller's thread and handed to the threads that make keys; a
+// block's room is read into again once every one of them is done with it. With a block come the
+// results of the conditions that several tags share, tested once per record by the reader.
+class RecordBlocks {
+ public:
+  struct Block {
+    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> passes;  // record r, shared condition c: passes[r * conditions + c]
+    uint32_t first = 0;
+    uint32_t count = 0;
+    size_t pending = 0;
+  };
+
+  RecordBlocks(size_t consumers, size_t block_bytes)
+      : consumers_(consumers), block_bytes_(block_bytes) {}
+
+  // The caller's thread: the room for block `seq`, once free; nullptr when a consumer failed.
+  Block* Room(uint64_t seq) {
+    Block& slot = slots_[seq % kSlots];
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [&] { return slot.pending == 0 || failed_; });
+    if (failed_) return nullptr;
+    slot.bytes.reserve(block_bytes_);
+    return &slot;
+  }
+  void Publish(uint64_t seq, uint32_t first, uint32_t count) {
+    Block& slot = slots_[seq % kSlots];
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      slot.first = first;
+      slot.count = count;
+      slot.pending = consumers_;
+      published_ = seq + 1;
+    }
+    ready_.notify_all();
+  }
+  void End() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ended_ = true;
+    }
+    ready_.notify_all();
+  }
+  void Fail() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      failed_ = true;
+    }
+    ready_.notify_all();
+    done_.notify_all();
+  }
+
+  // A consumer: block `seq`, or nullptr at the end.
+  const Block* Wait(uint64_t seq) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    ready_.wait(lock, [&] { return published_ > seq || ended_ || failed_; });
+    if (failed_ || published_ <= seq) return nullptr;
+    return &slots_[seq % kSlots];
+  }
+  void Done(uint64_t seq) {
+    bool last = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      last = --slots_[seq % kSlots].pending == 0;
+    }
+    if (last) done_.notify_all();
+  }
+
+ private:
+  static constexpr size_t kSlots = 16;
+
+  size_t consumers_;
+  size_t block_bytes_;
+  Block slots_[kSlots];
+  std::mutex mutex_;
+  std::condition_variable ready_, done_;
+  uint64_t published_ = 0;
+  bool ended_ = false;
+  bool failed_ = false;
+};
+
+// Joins the threads it was given, whatever way the scope is left.
+class Threads {
+ public:
+  ~Threads() {
+    for (std::thread& t : threads_) {
+      if (t.joinable()) t.join();
+    }
+  }
+  template <typename F>
+  void Start(F&& f) {
+    threads_.emplace_back(std::forward<F>(f));
+  }
+  void Join() {
+    for (std::thread& t : threads_) t.join();
+    threads_.clear();
+  }
+
+ private:
+  std::vector<std::thread> threads_;
 };
 
 }  // namespace
@@ -758,47 +981,153 @@ std::vector<std::vector<std::pair<std::string, uint32_t>>> Table::FreshBuild() c
   return entries;
 }
 
-// One pass over the records fills a sorter per tag; each tag is then written from its sorter, one
-// at a time, so that memory holds a bounded run per tag however large the table.
+size_t Table::BuildThreads(size_t tags) const {
+  size_t cores = build_threads_ > 0 ? static_cast<size_t>(build_threads_)
+                                    : std::max(1u, std::thread::hardware_concurrency());
+  return std::max<size_t>(1, std::min(tags, cores));
+}
+
+// One read of the records feeds every tag: the caller's thread reads blocks of records, and the
+// builders (one per tag while there are cores for them) each make the keys of their tags into
+// a sorter, then sort them and write the tags' pages, all at the same time. Memory holds a
+// bounded run per tag and a few blocks of records however large the table.
 void Table::BuildTags(const std::vector<TagState*>& tags, const std::vector<uint32_t>* renumber) {
+  if (tags.empty()) return;
+  const uint32_t count = record_count();
+  const size_t rl = record_length();
+  const size_t workers = BuildThreads(tags.size());
+  last_build_threads_ = static_cast<int>(workers) + 1;
   Spill spill(fs_, path_ + ".sort");
+  std::vector<KeyMaker> makers;
+  for (TagState* t : tags) makers.emplace_back(t->key);
   std::vector<std::unique_ptr<KeySorter>> sorters;
-  for (TagState* t : tags)
-    sorters.push_back(std::make_unique<KeySorter>(t->key.KeyLength(), build_memory_, &spill));
-  std::vector<uint8_t> buffer(record_length());
-  uint32_t count = record_count();
-  for (uint32_t r = 1; r <= count; ++r) {
-    uint32_t number = renumber ? (*renumber)[r] : r;
-    if (number == 0) continue;
-    dbf_->ReadRecord(r, buffer.data());
+  bool may_spill = false;
+  for (const KeyMaker& maker : makers) {
+    sorters.push_back(std::make_unique<KeySorter>(maker.length(), build_memory_, &spill));
+    may_spill = may_spill || sorters.back()->MaySpill(count);
+  }
+  if (may_spill) spill.Open();
+  std::vector<std::string> names;
+  for (TagState* t : tags) names.push_back(t->definition.name);
+  std::unique_ptr<CdxBuilds> builds = cdx_->BeginBuilds(names);
+
+  // A condition that several tags share (the register's six tags have one) is tested once per
+  // record, by the reader, instead of once per tag.
+  std::vector<const Expression*> shared;
+  std::vector<int> shared_of(tags.size(), -1);
+  {
+    std::vector<std::string> texts;
     for (size_t i = 0; i < tags.size(); ++i) {
-      const TagState& t = *tags[i];
-      if (t.condition && !t.condition->Test(buffer.data())) continue;
-      t.key.WriteKey(buffer.data(), reinterpret_cast<char*>(sorters[i]->Slot()));
-      sorters[i]->Commit(number);
+      if (!tags[i]->condition) continue;
+      // The same text, byte for byte: blanks inside a literal matter.
+      const std::string& text = tags[i]->definition.condition;
+      size_t users = 0;
+      for (TagState* t : tags) users += t->condition && t->definition.condition == text;
+      if (users < 2) continue;
+      auto at = std::find(texts.begin(), texts.end(), text);
+      if (at == texts.end()) {
+        texts.push_back(text);
+        shared.push_back(&*tags[i]->condition);
+        at = texts.end() - 1;
+      }
+      shared_of[i] = static_cast<int>(at - texts.begin());
     }
   }
-  for (size_t i = 0; i < tags.size(); ++i) {
-    KeySorter& sorter = *sorters[i];
-    sorter.Finish();
-    // A unique tag holds the first record of each key: entries of a key come in record order.
-    bool unique = tags[i]->definition.unique;
-    std::string last;
-    bool any = false;
-    cdx_->BuildTagFrom(tags[i]->definition.name, [&](std::string_view* key, uint32_t* recno) {
-      while (sorter.Next(key, recno)) {
-        if (unique) {
-          if (any && *key == last) continue;
-          last.assign(*key);
-          any = true;
+  const uint32_t per_block =
+      static_cast<uint32_t>(std::max<size_t>(1, std::min<size_t>(kBuildBlockBytes / rl, count)));
+  RecordBlocks blocks(workers, per_block * rl);
+  std::mutex failure_mutex;
+  std::exception_ptr failure;
+  auto fail = [&](std::exception_ptr e) {
+    {
+      std::lock_guard<std::mutex> lock(failure_mutex);
+      if (!failure) failure = e;
+    }
+    blocks.Fail();
+  };
+  auto builder = [&](size_t w) {
+    try {
+      std::vector<size_t> mine;
+      for (size_t i = w; i < tags.size(); i += workers) mine.push_back(i);
+      for (uint64_t seq = 0;; ++seq) {
+        const RecordBlocks::Block* block = blocks.Wait(seq);
+        if (!block) break;
+        const uint8_t* bytes = block->bytes.data();
+        const uint8_t* passes = block->passes.data();
+        for (uint32_t r = 0; r < block->count; ++r) {
+          const uint32_t number = renumber ? (*renumber)[block->first + r] : block->first + r;
+          if (number == 0) continue;
+          const uint8_t* record = bytes + r * rl;
+          for (size_t i : mine) {
+            const TagState& t = *tags[i];
+            if (shared_of[i] >= 0) {
+              if (!passes[r * shared.size() + static_cast<size_t>(shared_of[i])]) continue;
+            } else if (t.condition && !t.condition->Test(record)) {
+              continue;
+            }
+            makers[i].Write(record, reinterpret_cast<char*>(sorters[i]->Slot()));
+            sorters[i]->Commit(number);
+          }
         }
-        return true;
+        blocks.Done(seq);
       }
-      return false;
-    });
-    tags[i]->tag = cdx_->FindTag(tags[i]->definition.name);
-    sorters[i].reset();
+      {
+        std::lock_guard<std::mutex> lock(failure_mutex);
+        if (failure) return;
+      }
+      for (size_t i : mine) {
+        KeySorter& sorter = *sorters[i];
+        sorter.Finish();
+        // A unique tag holds the first record of each key: entries of a key come in record order.
+        const bool unique = tags[i]->definition.unique;
+        std::string last;
+        bool any = false;
+        builds->Build(i, [&](std::string_view* key, uint32_t* recno) {
+          while (sorter.Next(key, recno)) {
+            if (unique) {
+              if (any && *key == last) continue;
+              last.assign(*key);
+              any = true;
+            }
+            return true;
+          }
+          return false;
+        });
+        sorters[i].reset();
+      }
+    } catch (...) {
+      fail(std::current_exception());
+    }
+  };
+  {
+    Threads threads;
+    try {
+      for (size_t w = 0; w < workers; ++w) threads.Start([&builder, w] { builder(w); });
+      uint64_t seq = 0;
+      for (uint32_t next = 1; next <= count; next += per_block, ++seq) {
+        RecordBlocks::Block* room = blocks.Room(seq);
+        if (!room) break;
+        const uint32_t n = std::min(per_block, count - next + 1);
+        room->bytes.resize(n * rl);
+        dbf_->ReadRecords(next, n, room->bytes.data());
+        room->passes.resize(n * shared.size());
+        for (uint32_t r = 0; r < n && !shared.empty(); ++r) {
+          const uint8_t* record = room->bytes.data() + r * rl;
+          for (size_t c = 0; c < shared.size(); ++c) {
+            room->passes[r * shared.size() + c] = shared[c]->Test(record) ? 1 : 0;
+          }
+        }
+        blocks.Publish(seq, next, n);
+      }
+      blocks.End();
+    } catch (...) {
+      fail(std::current_exception());
+    }
+    threads.Join();
   }
+  if (failure) std::rethrow_exception(failure);
+  builds->End();
+  for (TagState* t : tags) t->tag = cdx_->FindTag(t->definition.name);
 }
 
 void Table::Reindex() {

@@ -107,6 +107,11 @@ class Table {
   // Bytes of keys a tag build holds in memory per tag before it sorts them into a scratch file
   // beside the table (4 MB unless set).
   void SetBuildMemory(size_t bytes_per_tag) { build_memory_ = bytes_per_tag; }
+  // Most threads that make the keys and pages of a build, besides the one that reads the records;
+  // 0 (the default) for one per core. A build never uses more than one per tag.
+  void SetBuildThreads(int threads) { build_threads_ = threads; }
+  // Threads the last tag build used, the reader included.
+  int last_build_threads() const { return last_build_threads_; }
   // Clean-up and index building in as few passes as the work allows: with pack, removes deleted
   // records and those for which remove() holds (renumbering the rest); then makes these the
   // definitions of their tags (other tags stay) and rebuilds every tag in one pass.
@@ -157,6 +162,7 @@ class Table {
   std::vector<std::vector<std::pair<std::string, uint32_t>>> FreshBuild() const;
   void BuildTags(const std::vector<TagState*>& tags,
                  const std::vector<uint32_t>* renumber = nullptr);
+  size_t BuildThreads(size_t tags) const;
   std::unique_ptr<TagState> Compiled(const TagDefinition& definition) const;
   std::unique_ptr<TagState> CompiledUnnamed(const TagDefinition& definition) const;
   void EnsureIndex();
@@ -180,6 +186,10 @@ class Table {
   size_t build_memory_ = 4u << 20;
   // Per tag, whether the record of the change in progress met its condition before and after.
   std::vector<char> held_before_, held_after_;
+  int build_threads_ = 0;
+  int last_build_threads_ = 0;
+  // Bytes of records read at a time by a build.
+  static constexpr size_t kBuildBlockBytes = 512u << 10;
 };
 
 }  // namespace store

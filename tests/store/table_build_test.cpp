@@ -11,6 +11,8 @@
 
 #include "store/cdx.h"
 #include "store/decimal.h"
+#include "store/error.h"
+#include "store/fault_file.h"
 #include "store/field_codec.h"
 #include "store/memory_file.h"
 #include "store/table.h"
@@ -77,6 +79,110 @@ TEST(TableBuildTest, BuildsThatSpillRunsEqualAFreshBuildAndLeaveNoScratchFile) {
   t->Zap();
   EXPECT_EQ(t->Check(), std::vector<std::string>{});
   EXPECT_EQ(t->tag(0).CountKeys(), 0u);
+}
+
+TEST(TableBuildTest, BuildsOnFewerThreadsThanTagsEqualAFreshBuild) {
+  struct Case {
+    int threads;
+    size_t memory;  // per tag
+    int records;
+  } cases[] = {
+      {1, 500, 2500},
+      {2, 500, 2500},
+      {3, 500, 2500},
+      // Runs large enough to be sorted and written beside the builder that fills the next one.
+      {2, 200000, 30000},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem memory;
+    auto t = Table::Create(memory, "/data/r0001.dbf", Fields());
+    AppendRecords(*t, c.records, 21);
+    t->SetBuildMemory(c.memory);
+    t->SetBuildThreads(c.threads);
+    AddTags(*t);
+    AppendRecords(*t, 700, 22);
+    t->Reindex();
+    EXPECT_EQ(t->last_build_threads(), c.threads + 1);
+    EXPECT_EQ(t->Check(), std::vector<std::string>{}) << c.threads << " threads";
+  }
+}
+
+// A write that fails anywhere in a build on several threads (a sort run, a page of any tag, the
+// new file's directory) is told to the caller, and the table and its index stay as they were:
+// the next open finds nothing to repair, and the old tags still equal a fresh build.
+TEST(TableBuildTest, ABuildThatFailsAtAnyWriteLeavesTheOldIndex) {
+  const std::string path = "/data/r0001.dbf";
+  const std::string index = "/data/r0001.cdx";
+  for (bool pack : {false, true}) {
+    MemoryFileSystem seed;
+    {
+      auto t = Table::Create(seed, path, Fields());
+      AppendRecords(*t, 1500, 31);
+      t->SetBuildMemory(2000);
+      AddTags(*t);
+      for (uint32_t r = 1; r <= 1500; r += 7) t->SetDeleted(r, true);
+    }
+    const std::vector<uint8_t> dbf = seed.Contents(path), cdx = seed.Contents(index);
+    auto open = [&](FileSystem& fs) {
+      TableOpenOptions options;
+      options.lock = LockMode::kExclusive;
+      auto t = Table::Open(fs, path, options, nullptr);
+      t->SetBuildMemory(2000);
+      return t;
+    };
+    int writes_of_a_build = 0;
+    {
+      MemoryFileSystem memory;
+      memory.SetContents(path, dbf);
+      memory.SetContents(index, cdx);
+      FaultFileSystem faults(memory);
+      auto t = open(faults);
+      const int before = faults.writes();
+      pack ? t->Pack() : t->Reindex();
+      writes_of_a_build = faults.writes() - before;
+    }
+    ASSERT_GT(writes_of_a_build, 10);
+    // Threads that write at the same time join neighbouring pages into one write or not, so the
+    // count of writes varies a little from build to build: the last ones may not be reached.
+    int failures = 0;
+    for (int n = 1; n <= writes_of_a_build; n += std::max(1, writes_of_a_build / 40)) {
+      SCOPED_TRACE((pack ? "pack, write " : "reindex, write ") + std::to_string(n));
+      MemoryFileSystem memory;
+      memory.SetContents(path, dbf);
+      memory.SetContents(index, cdx);
+      bool failed = false;
+      {
+        FaultFileSystem faults(memory);
+        auto t = open(faults);
+        faults.FailWrite(n);
+        try {
+          pack ? t->Pack() : t->Reindex();
+        } catch (const StoreError& e) {
+          EXPECT_EQ(e.kind(), ErrorKind::kIo);
+          failed = true;
+        }
+        faults.Reset();
+        if (n <= writes_of_a_build / 2) {
+          EXPECT_TRUE(failed);
+        }
+        if (failed) {
+          EXPECT_EQ(memory.Contents(path), dbf);
+          EXPECT_EQ(memory.Contents(index), cdx);
+          EXPECT_EQ(t->Check(), std::vector<std::string>{});
+          ++failures;
+        }
+      }
+      EXPECT_FALSE(memory.Exists(path + ".sort"));
+      EXPECT_FALSE(memory.Exists(index + ".tmp"));
+      RepairReport report;
+      TableOpenOptions options;
+      auto again = Table::Open(memory, path, options, &report);
+      EXPECT_EQ(report.repairs, std::vector<std::string>{});
+      EXPECT_EQ(again->record_count(), failed || !pack ? 1500u : 1500u - 215u);
+      EXPECT_EQ(again->Check(), std::vector<std::string>{});
+    }
+    EXPECT_GT(failures, 10);
+  }
 }
 
 TEST(TableBuildTest, ASessionThatDidNotEndIsRecoveredFromWhatReachedTheFile) {
