@@ -304,16 +304,25 @@ int crearindices(Estado& e) {
     store::WorkArea& r = Abrirtabla(e, e.archi_reten, {}, 0, e.alias_reten);
     r.table().Reorganize(true, campo_es(r.table(), "NUM_RET", "99999999"), esquema::tags_reten());
     r.SetOrder("");
-    // Every line, whatever its number, carries its recounted errors.
-    const ErroresLinea errores_de(r.table());
-    for (uint32_t n = 1; n <= r.table().record_count(); ++n) {
-      r.Goto(n);
-      int errores = errores_de.cuenta(r.record().data());
+    // Every line, whatever its number, carries its recounted errors. The lines are read in
+    // record order straight from the table, their fields found once, and only a line whose count
+    // changed is written.
+    store::Table& t = r.table();
+    const ErroresLinea errores_de(t);
+    const store::Field errores_campo = campo(t, "ERRORES");
+    std::vector<uint8_t> antes(t.record_length()), despues(t.record_length());
+    for (uint32_t n = 1; n <= t.record_count(); ++n) {
+      t.ReadRecord(n, antes.data());
+      const int errores = errores_de.cuenta(antes.data());
       if (errores > 0) ++con_errores;
-      if (r.GetInt("ERRORES") != errores) {
-        r.ReplaceNumber("ERRORES", store::Decimal::FromInt(errores));
+      const store::Decimal cuenta = store::Decimal::FromInt(errores);
+      if (store::DecodeNumber(errores_campo, antes.data()) != cuenta) {
+        despues = antes;
+        store::EncodeField(errores_campo, store::Value::FromNumber(cuenta), despues.data());
+        t.Write(n, antes.data(), despues.data());
       }
     }
+    r.Goto(1);
   }
   limpia_partes(e, e.archi_provee, e.alias_provee);
   limpia_partes(e, e.archi_cliente, e.alias_cliente);
