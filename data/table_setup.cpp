@@ -302,25 +302,30 @@ int crearindices(Estado& e) {
   int con_errores = 0;
   {
     store::WorkArea& r = Abrirtabla(e, e.archi_reten, {}, 0, e.alias_reten);
-    r.table().Reorganize(true, campo_es(r.table(), "NUM_RET", "99999999"), esquema::tags_reten());
-    r.SetOrder("");
-    // Every line, whatever its number, carries its recounted errors. The lines are read in
-    // record order straight from the table, their fields found once, and only a line whose count
-    // changed is written.
     store::Table& t = r.table();
+    // Every line, whatever its number, carries its recounted errors. They are counted from the
+    // pack's own read of the lines, beside the tag builds, with the fields found once; only the
+    // lines whose count changed are written afterwards.
     const ErroresLinea errores_de(t);
     const store::Field errores_campo = campo(t, "ERRORES");
+    std::vector<std::pair<uint32_t, int>> cambian;
+    t.Reorganize(
+        true, campo_es(t, "NUM_RET", "99999999"), esquema::tags_reten(),
+        [&](uint32_t n, const uint8_t* linea) {
+          const int errores = errores_de.cuenta(linea);
+          if (errores > 0) ++con_errores;
+          if (store::DecodeNumber(errores_campo, linea) != store::Decimal::FromInt(errores)) {
+            cambian.emplace_back(n, errores);
+          }
+        });
+    r.SetOrder("");
     std::vector<uint8_t> antes(t.record_length()), despues(t.record_length());
-    for (uint32_t n = 1; n <= t.record_count(); ++n) {
+    for (const auto& [n, errores] : cambian) {
       t.ReadRecord(n, antes.data());
-      const int errores = errores_de.cuenta(antes.data());
-      if (errores > 0) ++con_errores;
-      const store::Decimal cuenta = store::Decimal::FromInt(errores);
-      if (store::DecodeNumber(errores_campo, antes.data()) != cuenta) {
-        despues = antes;
-        store::EncodeField(errores_campo, store::Value::FromNumber(cuenta), despues.data());
-        t.Write(n, antes.data(), despues.data());
-      }
+      despues = antes;
+      store::EncodeField(errores_campo, store::Value::FromNumber(store::Decimal::FromInt(errores)),
+                         despues.data());
+      t.Write(n, antes.data(), despues.data());
     }
     r.Goto(1);
   }

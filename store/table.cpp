@@ -371,7 +371,8 @@ class RecordBlocks {
  public:
   struct Block {
     std::vector<uint8_t> bytes;
-    std::vector<uint8_t> passes;  // record r, shared condition c: passes[r * conditions + c]
+    std::vector<uint8_t> passes;    // record r, shared condition c: passes[r * conditions + c]
+    std::vector<uint32_t> numbers;  // each record's number in the build, 0 for one left out
     uint32_t first = 0;
     uint32_t count = 0;
     size_t pending = 0;
@@ -991,8 +992,10 @@ size_t Table::BuildThreads(size_t tags) const {
 // builders (one per tag while there are cores for them) each make the keys of their tags into
 // a sorter, then sort them and write the tags' pages, all at the same time. Memory holds a
 // bounded run per tag and a few blocks of records however large the table.
-void Table::BuildTags(const std::vector<TagState*>& tags, const std::vector<uint32_t>* renumber) {
-  if (tags.empty()) return;
+void Table::BuildTags(const std::vector<TagState*>& tags, const BuildPass* pass) {
+  const RecordVisit* visit = pass && pass->visit ? &pass->visit : nullptr;
+  const std::function<bool(const uint8_t*)>* keep = pass && pass->keep ? &pass->keep : nullptr;
+  if (tags.empty() && !visit && !keep) return;
   const uint32_t count = record_count();
   const size_t rl = record_length();
   const size_t workers = BuildThreads(tags.size());
@@ -1035,7 +1038,7 @@ void Table::BuildTags(const std::vector<TagState*>& tags, const std::vector<uint
   }
   const uint32_t per_block =
       static_cast<uint32_t>(std::max<size_t>(1, std::min<size_t>(kBuildBlockBytes / rl, count)));
-  RecordBlocks blocks(workers, per_block * rl);
+  RecordBlocks blocks(workers + (visit ? 1 : 0), per_block * rl);
   std::mutex failure_mutex;
   std::exception_ptr failure;
   auto fail = [&](std::exception_ptr e) {
@@ -1055,7 +1058,7 @@ void Table::BuildTags(const std::vector<TagState*>& tags, const std::vector<uint
         const uint8_t* bytes = block->bytes.data();
         const uint8_t* passes = block->passes.data();
         for (uint32_t r = 0; r < block->count; ++r) {
-          const uint32_t number = renumber ? (*renumber)[block->first + r] : block->first + r;
+          const uint32_t number = block->numbers[r];
           if (number == 0) continue;
           const uint8_t* record = bytes + r * rl;
           for (size_t i : mine) {
@@ -1103,16 +1106,41 @@ void Table::BuildTags(const std::vector<TagState*>& tags, const std::vector<uint
     Threads threads;
     try {
       for (size_t w = 0; w < workers; ++w) threads.Start([&builder, w] { builder(w); });
+      if (visit) {
+        threads.Start([&] {
+          try {
+            for (uint64_t seq = 0;; ++seq) {
+              const RecordBlocks::Block* block = blocks.Wait(seq);
+              if (!block) break;
+              for (uint32_t r = 0; r < block->count; ++r) {
+                if (block->numbers[r] != 0) (*visit)(block->numbers[r], &block->bytes[r * rl]);
+              }
+              blocks.Done(seq);
+            }
+          } catch (...) {
+            fail(std::current_exception());
+          }
+        });
+      }
       uint64_t seq = 0;
+      uint32_t kept = 0;
       for (uint32_t next = 1; next <= count; next += per_block, ++seq) {
         RecordBlocks::Block* room = blocks.Room(seq);
         if (!room) break;
         const uint32_t n = std::min(per_block, count - next + 1);
         room->bytes.resize(n * rl);
         dbf_->ReadRecords(next, n, room->bytes.data());
+        room->numbers.resize(n);
         room->passes.resize(n * shared.size());
-        for (uint32_t r = 0; r < n && !shared.empty(); ++r) {
+        for (uint32_t r = 0; r < n; ++r) {
           const uint8_t* record = room->bytes.data() + r * rl;
+          uint32_t number = next + r;
+          if (keep) {
+            number = (*keep)(record) ? ++kept : 0;
+            (*pass->renumber)[next + r] = number;
+          }
+          room->numbers[r] = number;
+          if (number == 0) continue;
           for (size_t c = 0; c < shared.size(); ++c) {
             room->passes[r * shared.size() + c] = shared[c]->Test(record) ? 1 : 0;
           }
@@ -1157,7 +1185,7 @@ void Table::Reindex() {
   }
 }
 
-std::string Table::BuildFreshIndex(const std::vector<uint32_t>* renumber) {
+std::string Table::BuildFreshIndex(const BuildPass* pass) {
   std::string temp = IndexPath() + ".tmp";
   CdxFile* old = cdx_.get();
   auto restore = [&] {
@@ -1174,7 +1202,7 @@ std::string Table::BuildFreshIndex(const std::vector<uint32_t>* renumber) {
     cdx_.swap(fresh);
     std::vector<TagState*> all;
     for (auto& t : tags_) all.push_back(t.get());
-    BuildTags(all, renumber);
+    BuildTags(all, pass);
     cdx_->Sync();
     cdx_.swap(fresh);
     fresh.reset();
@@ -1213,20 +1241,18 @@ void Table::InstallFreshIndex(const std::string& temp) {
 // Removes the records keep() refuses and rebuilds the tags for the renumbered rest: the new index
 // is written first, beside the old one, so that a failure before the table is replaced leaves
 // both as they were.
-void Table::RebuildAndRenumber(const std::function<bool(const uint8_t* record)>& keep) {
+void Table::RebuildAndRenumber(const std::function<bool(const uint8_t* record)>& keep,
+                               const RecordVisit& visit) {
   if (!cdx_) {
     dbf_->Pack([&keep](uint32_t, const uint8_t* record) { return keep(record); });
+    if (visit) VisitRecords(visit);
     return;
   }
-  uint32_t count = record_count();
-  std::vector<uint32_t> renumber(static_cast<size_t>(count) + 1, 0);
-  std::vector<uint8_t> buffer(record_length());
-  uint32_t next = 0;
-  for (uint32_t r = 1; r <= count; ++r) {
-    dbf_->ReadRecord(r, buffer.data());
-    if (keep(buffer.data())) renumber[r] = ++next;
-  }
-  std::string temp = BuildFreshIndex(&renumber);
+  // The build's read of the records decides which stay, so that the records are read once for
+  // the numbering, the tags and the visit.
+  std::vector<uint32_t> renumber(static_cast<size_t>(record_count()) + 1, 0);
+  BuildPass pass{keep, &renumber, visit};
+  std::string temp = BuildFreshIndex(&pass);
   try {
     dbf_->Pack([&renumber](uint32_t recno, const uint8_t*) { return renumber[recno] != 0; });
   } catch (...) {
@@ -1238,6 +1264,14 @@ void Table::RebuildAndRenumber(const std::function<bool(const uint8_t* record)>&
     throw;
   }
   InstallFreshIndex(temp);
+}
+
+void Table::VisitRecords(const RecordVisit& visit) const {
+  std::vector<uint8_t> buffer(record_length());
+  for (uint32_t r = 1; r <= record_count(); ++r) {
+    dbf_->ReadRecord(r, buffer.data());
+    visit(r, buffer.data());
+  }
 }
 
 std::unique_ptr<Table::TagState> Table::Compiled(const TagDefinition& definition) const {
@@ -1318,7 +1352,7 @@ void Table::CreateTag(const TagDefinition& definition) {
 }
 
 void Table::Reorganize(bool pack, const std::function<bool(const uint8_t*)>& remove,
-                       const std::vector<TagDefinition>& tags) {
+                       const std::vector<TagDefinition>& tags, const RecordVisit& visit) {
   EnsureWritable();
   std::vector<std::unique_ptr<TagState>> compiled;
   for (const TagDefinition& d : tags) compiled.push_back(Compiled(d));
@@ -1350,11 +1384,16 @@ void Table::Reorganize(bool pack, const std::function<bool(const uint8_t*)>& rem
   FindCompanions();
   try {
     if (pack) {
-      RebuildAndRenumber([&remove](const uint8_t* record) {
-        return record[0] != '*' && !(remove && remove(record));
-      });
+      RebuildAndRenumber(
+          [&remove](const uint8_t* record) {
+            return record[0] != '*' && !(remove && remove(record));
+          },
+          visit);
     } else if (cdx_) {
-      InstallFreshIndex(BuildFreshIndex(nullptr));
+      BuildPass pass{{}, nullptr, visit};
+      InstallFreshIndex(BuildFreshIndex(&pass));
+    } else if (visit) {
+      VisitRecords(visit);
     }
   } catch (...) {
     if (cdx_) LoadTags();

@@ -112,11 +112,15 @@ class Table {
   void SetBuildThreads(int threads) { build_threads_ = threads; }
   // Threads the last tag build used, the reader included.
   int last_build_threads() const { return last_build_threads_; }
+  // Sees each record a table keeps, with its number, in record order.
+  using RecordVisit = std::function<void(uint32_t recno, const uint8_t* record)>;
   // Clean-up and index building in as few passes as the work allows: with pack, removes deleted
   // records and those for which remove() holds (renumbering the rest); then makes these the
-  // definitions of their tags (other tags stay) and rebuilds every tag in one pass.
+  // definitions of their tags (other tags stay) and rebuilds every tag in one pass. visit, when
+  // given, sees every record kept with its number after the pack, from that same read and on a
+  // thread of its own while the tags are built: it must not touch the table.
   void Reorganize(bool pack, const std::function<bool(const uint8_t* record)>& remove,
-                  const std::vector<TagDefinition>& tags);
+                  const std::vector<TagDefinition>& tags, const RecordVisit& visit = {});
 
   // Compares every tag with a fresh build; one line per difference, empty when all holds.
   std::vector<std::string> Check();
@@ -145,12 +149,22 @@ class Table {
   void Guarded(F&& change);
   void LoadTags();
   void RefuseIfUnusable() const;
-  // Builds every tag into a new index file beside the current one, records renumbered by
-  // `renumber` (index: old number; 0 drops the record) when given; returns the new file's path.
-  std::string BuildFreshIndex(const std::vector<uint32_t>* renumber);
+  // What the one read of the records of a build does besides the keys: with keep, the records it
+  // refuses are left out and the others numbered anew, in order (into *renumber, indexed by the
+  // old number, 0 for a record left out); visit sees every record kept.
+  struct BuildPass {
+    std::function<bool(const uint8_t* record)> keep;
+    std::vector<uint32_t>* renumber = nullptr;
+    RecordVisit visit;
+  };
+  // Builds every tag into a new index file beside the current one; returns the new file's path.
+  std::string BuildFreshIndex(const BuildPass* pass);
   // Puts the file BuildFreshIndex made in place of the index.
   void InstallFreshIndex(const std::string& temp);
-  void RebuildAndRenumber(const std::function<bool(const uint8_t* record)>& keep);
+  void RebuildAndRenumber(const std::function<bool(const uint8_t* record)>& keep,
+                          const RecordVisit& visit = {});
+  // Each record from 1 on, for a visit without a build.
+  void VisitRecords(const RecordVisit& visit) const;
   void LoadTagsUnnamed();
   void MarkDirty();
   void EnsureWritable() const;
@@ -160,8 +174,7 @@ class Table {
                         bool was, bool is);
   std::optional<uint32_t> NextHolder(const TagState& t, std::string_view key, uint32_t skip) const;
   std::vector<std::vector<std::pair<std::string, uint32_t>>> FreshBuild() const;
-  void BuildTags(const std::vector<TagState*>& tags,
-                 const std::vector<uint32_t>* renumber = nullptr);
+  void BuildTags(const std::vector<TagState*>& tags, const BuildPass* pass = nullptr);
   size_t BuildThreads(size_t tags) const;
   std::unique_ptr<TagState> Compiled(const TagDefinition& definition) const;
   std::unique_ptr<TagState> CompiledUnnamed(const TagDefinition& definition) const;

@@ -185,6 +185,40 @@ TEST(TableBuildTest, ABuildThatFailsAtAnyWriteLeavesTheOldIndex) {
   }
 }
 
+// The visit of a reorganization sees each record kept once, in order, with the number it has
+// afterwards and the bytes stored under it, whether or not the table has tags to build.
+TEST(TableBuildTest, AReorganizationVisitsEveryRecordKeptWithItsNewNumber) {
+  struct Case {
+    bool pack;
+    bool tags;
+  } cases[] = {{true, true}, {true, false}, {false, true}, {false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.pack ? "pack" : "no pack") + (c.tags ? ", tags" : ", no tags"));
+    MemoryFileSystem memory;
+    auto t = Table::Create(memory, "/data/r0001.dbf", Fields());
+    t->SetBuildMemory(500);
+    AppendRecords(*t, 3000, 41);
+    for (uint32_t r = 5; r <= 3000; r += 11) t->SetDeleted(r, true);
+    const auto removed = [&](const uint8_t* record) {
+      return std::string_view(reinterpret_cast<const char*>(record) + 1, 8) == "99999999";
+    };
+    std::vector<std::pair<uint32_t, std::vector<uint8_t>>> seen;
+    const std::vector<TagDefinition> none;
+    const std::vector<TagDefinition> tags = {{"numero", "DTOS(fecha)+num_ret", kCond, false, false},
+                                             {"num_ret", "num_ret", "", false, false}};
+    t->Reorganize(c.pack, removed, c.tags ? tags : none, [&](uint32_t n, const uint8_t* record) {
+      seen.emplace_back(n, std::vector<uint8_t>(record, record + t->record_length()));
+    });
+    ASSERT_EQ(seen.size(), t->record_count());
+    ASSERT_LT(seen.size(), c.pack ? 2800u : 3001u);
+    for (size_t i = 0; i < seen.size(); ++i) {
+      ASSERT_EQ(seen[i].first, i + 1);
+      ASSERT_EQ(seen[i].second, t->ReadRecord(seen[i].first)) << "record " << i + 1;
+    }
+    EXPECT_EQ(t->Check(), std::vector<std::string>{});
+  }
+}
+
 TEST(TableBuildTest, ASessionThatDidNotEndIsRecoveredFromWhatReachedTheFile) {
   fs::path dir = fs::temp_directory_path() / ("table_build_test_" + std::to_string(getpid()));
   fs::remove_all(dir);
