@@ -527,8 +527,7 @@ std::unique_ptr<Table> Table::Open(FileSystem& fs, const std::string& path,
   }
   // Exclusive writers hold the count and the index pages back; the marker covers them.
   if (options.writable && table->exclusive_) table->dbf_->DeferCount(true);
-  table->OpenIndex(rep, options.writable && (dbf_repaired || interrupted),
-                   options.writable && interrupted && table->exclusive_, interrupted);
+  table->OpenIndex(rep, options.writable && (dbf_repaired || interrupted), interrupted);
   if (interrupted && options.writable) {
     if (table->cdx_) table->cdx_->Sync();
     table->dbf_->Sync();
@@ -553,27 +552,7 @@ void Table::Guarded(F&& change) {
   }
 }
 
-// A session that held index pages back and did not end may have left any mix of old and new
-// pages: the tags are made again in a new file, which then replaces the old one.
-void Table::RecreateIndex() {
-  std::vector<TagInfo> infos;
-  for (const auto& t : tags_) infos.push_back(InfoOf(t->definition, t->key));
-  tags_.clear();
-  cdx_.reset();
-  std::string index = IndexPath();
-  std::string temp = index + ".tmp";
-  {
-    RemoveStale(fs_, temp);
-    auto fresh = CdxFile::Create(fs_, temp, OpenMode::kCreateNew);
-    for (const TagInfo& info : infos) fresh->AddTag(info);
-    fresh->Sync();
-  }
-  fs_.Rename(temp, index);
-  cdx_ = CdxFile::Open(fs_, index, true, LockMode::kExclusive);
-  LoadTags();
-}
-
-void Table::OpenIndex(RepairReport* report, bool rebuild, bool fresh, bool interrupted) {
+void Table::OpenIndex(RepairReport* report, bool rebuild, bool interrupted) {
   if (!dbf_->has_structural_index()) return;
   std::string index = IndexPath();
   // Tables copied from Windows carry their companions in any case: calls.dbf with calls.CDX,
@@ -609,9 +588,22 @@ void Table::OpenIndex(RepairReport* report, bool rebuild, bool fresh, bool inter
   }
   if (rebuild && writable_) {
     if (tags_.empty() && cdx_) LoadTags();
-    if (fresh) RecreateIndex();
     HoldIndexWrites();
-    Reindex();
+    // A session that did not end may have left any mix of old and new pages; the rebuild makes
+    // every tag in a new file that replaces the old one whole, reading nothing of the old trees.
+    // Until then the old index does not match the records: if the rebuild fails, the marker
+    // stays for the next open to try again.
+    if (interrupted) {
+      dirty_ = true;
+    } else {
+      MarkDirty();
+    }
+    try {
+      Reindex();
+    } catch (...) {
+      suspect_ = true;
+      throw;
+    }
     if (!report->repairs.empty() && report->repairs.back().find("rebuilt") == std::string::npos) {
       report->repairs.push_back(index + ": every tag rebuilt after the repair of the table");
     }

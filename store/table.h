@@ -141,10 +141,9 @@ class Table {
 
   std::string IndexPath() const;
   std::string MarkerPath() const;
-  void OpenIndex(RepairReport* report, bool rebuild, bool fresh, bool interrupted);
+  void OpenIndex(RepairReport* report, bool rebuild, bool interrupted);
   void SetIndexAside(RepairReport* report, const std::string& detail);
   void HoldIndexWrites();
-  void RecreateIndex();
   template <typename F>
   void Guarded(F&& change);
   void LoadTags();

@@ -219,6 +219,66 @@ TEST(TableBuildTest, AReorganizationVisitsEveryRecordKeptWithItsNewNumber) {
   }
 }
 
+// The rebuild an open makes after a session that did not end may fail at any write: the open
+// is refused, the marker stays, and the next open rebuilds the tags from the records.
+TEST(TableBuildTest, ARebuildAtOpenThatFailsLeavesTheMarkerForTheNextOpen) {
+  const std::string path = "/data/r0001.dbf", index = "/data/r0001.cdx";
+  MemoryFileSystem seed;
+  std::vector<uint8_t> stale_index;
+  {
+    auto t = Table::Create(seed, path, Fields());
+    t->SetBuildMemory(2000);
+    AddTags(*t);
+    AppendRecords(*t, 200, 51);
+    t->Close();
+    stale_index = seed.Contents(index);
+    t = Table::Open(seed, path, TableOpenOptions{}, nullptr);
+    AppendRecords(*t, 1300, 52);
+  }
+  // What a session cut short leaves: records its index does not hold, and the marker.
+  const std::vector<uint8_t> dbf = seed.Contents(path);
+  const std::string marker = path + ".dirty";
+  TableOpenOptions exclusive;
+  exclusive.lock = LockMode::kExclusive;
+  int writes_of_a_repair = 0;
+  {
+    MemoryFileSystem memory;
+    memory.SetContents(path, dbf);
+    memory.SetContents(index, stale_index);
+    memory.SetContents(marker, {});
+    FaultFileSystem faults(memory);
+    auto t = Table::Open(faults, path, exclusive, nullptr);
+    writes_of_a_repair = faults.writes();
+    EXPECT_EQ(t->Check(), std::vector<std::string>{});
+  }
+  ASSERT_GT(writes_of_a_repair, 10);
+  int refused = 0;
+  for (int n = 1; n <= writes_of_a_repair; n += std::max(1, writes_of_a_repair / 30)) {
+    SCOPED_TRACE("write " + std::to_string(n));
+    MemoryFileSystem memory;
+    memory.SetContents(path, dbf);
+    memory.SetContents(index, stale_index);
+    memory.SetContents(marker, {});
+    {
+      FaultFileSystem faults(memory);
+      faults.FailWrite(n);
+      try {
+        Table::Open(faults, path, exclusive, nullptr);
+      } catch (const StoreError&) {
+        ++refused;
+        EXPECT_TRUE(memory.Exists(marker));
+      }
+    }
+    RepairReport report;
+    auto t = Table::Open(memory, path, exclusive, &report);
+    EXPECT_EQ(t->record_count(), 1500u);
+    EXPECT_EQ(t->Check(), std::vector<std::string>{});
+    t->Close();
+    EXPECT_FALSE(memory.Exists(marker));
+  }
+  EXPECT_GT(refused, 10);
+}
+
 TEST(TableBuildTest, ASessionThatDidNotEndIsRecoveredFromWhatReachedTheFile) {
   fs::path dir = fs::temp_directory_path() / ("table_build_test_" + std::to_string(getpid()));
   fs::remove_all(dir);
