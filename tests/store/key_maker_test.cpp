@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <string>
@@ -53,8 +54,10 @@ std::vector<std::vector<uint8_t>> Records() {
     EncodeField(fields[2],
                 Value::FromNumber(Decimal::FromInt(static_cast<int>(rng() % 2001) - 1000)),
                 r.data());
-    EncodeField(fields[3], Value::FromNumber(Decimal::FromUnits(rng() % 2000000 - 1000000, 2)),
-                r.data());
+    EncodeField(
+        fields[3],
+        Value::FromNumber(Decimal::FromUnits(static_cast<int64_t>(rng() % 2000000) - 1000000, 2)),
+        r.data());
     EncodeField(fields[4], Value::FromLogical(rng() % 2 == 0), r.data());
     EncodeField(fields[5], Value::FromDate(day.AddDays(-static_cast<int>(rng() % 40))), r.data());
     EncodeField(fields[6], Value::FromText("NOMBRE " + std::to_string(rng() % 1000)), r.data());
