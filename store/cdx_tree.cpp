@@ -720,7 +720,7 @@ uint32_t Tree::BuildPages(const Source& next, PageSupply* supply) const {
 
 void Tree::EndBuild(uint32_t root) {
   root_ = root;
-  ++version_;
+  version_ = NewVersion();
   WriteRoot();
 }
 
