@@ -1,5 +1,7 @@
 // store-bench N: times the table store on a withholding register of N lines with its six tags.
 // Prints one line per figure: name count milliseconds.
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -98,7 +100,9 @@ long StatusKb(const char* format) {
 
 int main(int argc, char** argv) {
   long n = argc > 1 ? std::atol(argv[1]) : 100000;
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / "store-bench";
+  // A folder of this run's own, so that two runs at once on one machine do not share files.
+  std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                              ("store-bench-" + std::to_string(static_cast<long>(::getpid())));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   std::string path = (dir / "r0001.dbf").string();

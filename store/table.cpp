@@ -29,6 +29,12 @@ struct Table::TagState {
   std::string old_key, new_key;
   // A unique tag's look-up of the record that holds a key, kept for its room.
   CdxTag::Cursor holder = {};
+  // The key straight from the record's bytes for a change, made at the first change.
+  std::optional<KeyMaker> maker = std::nullopt;
+  const KeyMaker& Maker() {
+    if (!maker) maker.emplace(key);
+    return *maker;
+  }
 };
 
 namespace {
@@ -884,8 +890,8 @@ void Table::ChangeKeys(uint32_t recno, const uint8_t* before, const uint8_t* aft
     size_t width = static_cast<size_t>(t.key.KeyLength());
     old_key.resize(was ? width : 0);
     new_key.resize(is ? width : 0);
-    if (was) t.key.WriteKey(before, old_key.data());
-    if (is) t.key.WriteKey(after, new_key.data());
+    if (was) t.Maker().Write(before, old_key.data());
+    if (is) t.Maker().Write(after, new_key.data());
     if (was && is && old_key == new_key) continue;
     if (was) t.tag->Remove(old_key, recno);
     if (is) t.tag->Insert(new_key, recno);
@@ -901,8 +907,8 @@ void Table::ChangeUniqueKeys(TagState& t, uint32_t recno, const uint8_t* before,
   const size_t width = static_cast<size_t>(t.key.KeyLength());
   old_key.resize(was ? width : 0);
   new_key.resize(is ? width : 0);
-  if (was) t.key.WriteKey(before, old_key.data());
-  if (is) t.key.WriteKey(after, new_key.data());
+  if (was) t.Maker().Write(before, old_key.data());
+  if (is) t.Maker().Write(after, new_key.data());
   if (was && is && old_key == new_key) return;
   if (was && t.tag->Find(old_key, recno).Valid()) {
     t.tag->Remove(old_key, recno);
@@ -1318,6 +1324,7 @@ Table::TagState* Table::InstallTag(std::unique_ptr<TagState> state) {
     const TagState& old = *tags_[existing];
     if (Canonical(old.definition.key) == Canonical(state->definition.key)) {
       state->key.SetKeyForm(old.key.key_form());
+      state->maker.reset();
       state->definition.candidate = state->definition.candidate || old.definition.candidate;
     }
   }
@@ -1364,6 +1371,7 @@ void Table::Reorganize(bool pack, const std::function<bool(const uint8_t*)>& rem
       const TagState& old = *tags_[existing];
       if (Canonical(old.definition.key) == Canonical(state->definition.key)) {
         state->key.SetKeyForm(old.key.key_form());
+        state->maker.reset();
         state->definition.candidate = state->definition.candidate || old.definition.candidate;
       }
       tags_.erase(tags_.begin() + existing);
