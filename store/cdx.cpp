@@ -410,11 +410,6 @@ void CdxFile::BuildTag(std::string_view name,
   TagOrThrow(name)->Rebuild(sorted_entries);
 }
 
-void CdxFile::BuildTagFrom(std::string_view name,
-                           const std::function<bool(std::string_view*, uint32_t*)>& next) {
-  TagOrThrow(name)->tree_->Build(next);
-}
-
 std::unique_ptr<CdxBuilds> CdxFile::BeginBuilds(const std::vector<std::string>& names) {
   pager_->CheckWritable();
   std::vector<CdxTag*> tags;

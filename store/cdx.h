@@ -156,10 +156,6 @@ class CdxFile {
   // with full pages.
   void BuildTag(std::string_view name,
                 const std::vector<std::pair<std::string, uint32_t>>& sorted_entries);
-  // The same from entries given one at a time, in that order (false at the end), so that a build
-  // need not hold them all.
-  void BuildTagFrom(std::string_view name,
-                    const std::function<bool(std::string_view* key, uint32_t* recno)>& next);
   // Replaces the entries of several tags at the same time (see CdxBuilds).
   std::unique_ptr<CdxBuilds> BeginBuilds(const std::vector<std::string>& names);
   void DropTag(std::string_view name);
@@ -190,7 +186,8 @@ class CdxBuilds {
   CdxBuilds(const CdxBuilds&) = delete;
   CdxBuilds& operator=(const CdxBuilds&) = delete;
 
-  // The tag given as names[index] to BeginBuilds; its entries as BuildTagFrom takes them.
+  // The tag given as names[index] to BeginBuilds; its entries one at a time, in order (false at the
+  // end).
   void Build(size_t index, const std::function<bool(std::string_view* key, uint32_t* recno)>& next);
   void End();
 

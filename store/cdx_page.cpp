@@ -368,28 +368,6 @@ void LeafParts(std::string_view prev, std::string_view key, uint8_t pad, int* du
   StoredBytes(prev, key, pad, dup, trail);
 }
 
-LeafPacker::LeafPacker(int key_length, uint8_t pad) : key_length_(key_length), pad_(pad) {}
-
-bool LeafPacker::Fits(std::string_view key, uint32_t recno) const {
-  int stored = StoredBytes(last_, key, pad_, nullptr, nullptr);
-  int eb = WidthsFor(key_length_, std::max(max_recno_, recno)).entry_bytes;
-  return (count_ + 1) * eb + stored_ + stored <= kLeafSpace;
-}
-
-void LeafPacker::Add(std::string_view key, uint32_t recno) {
-  stored_ += StoredBytes(last_, key, pad_, nullptr, nullptr);
-  max_recno_ = std::max(max_recno_, recno);
-  last_.assign(key);
-  ++count_;
-}
-
-void LeafPacker::Reset() {
-  count_ = 0;
-  max_recno_ = 0;
-  stored_ = 0;
-  last_.clear();
-}
-
 namespace {
 
 bool PoolText(const uint8_t* pool, int pos, int len, std::string* out) {

@@ -97,24 +97,6 @@ void LeafParts(std::string_view prev, std::string_view key, uint8_t pad, int* du
 // Writes the page image; a leaf must fit.
 void EncodeNode(const Node& node, uint8_t* page);
 
-// Builds leaves entry by entry, as the bulk build does, telling when the next entry no longer fits.
-class LeafPacker {
- public:
-  LeafPacker(int key_length, uint8_t pad);
-  bool Fits(std::string_view key, uint32_t recno) const;
-  void Add(std::string_view key, uint32_t recno);
-  void Reset();
-  int count() const { return count_; }
-
- private:
-  int key_length_;
-  uint8_t pad_;
-  int count_ = 0;
-  uint32_t max_recno_ = 0;
-  int stored_ = 0;
-  std::string last_;
-};
-
 struct Header {
   uint32_t root = kNoPage;
   uint32_t free_list = 0;

@@ -430,96 +430,14 @@ void Tree::Build(const Entries& entries) {
 }
 
 void Tree::Build(const Source& next) {
+  // One tree alone is built as trees built beside others are, with the file's pages to itself.
   CallScope scope(pager_);
-  pager_->CheckWritable();
-  std::vector<uint32_t> old = OldPages(this);
-  BeginChange();
-  pager_->Free(old);
-
-  struct Up {
-    std::string key;
-    uint32_t recno;
-    uint32_t offset;
-  };
-  std::vector<Up> ups;
-  Node page;
-  page.key_length = key_length_;
-  page.pad = pad_;
-  page.attr = kAttrLeaf;
-  page.offset = pager_->AllocatePage();
-  LeafPacker packer(key_length_, pad_);
-  std::string full, prev;
-  uint32_t prev_recno = 0;
-  bool first = true;
-  std::string_view key;
-  uint32_t recno = 0;
-  while (next(&key, &recno)) {
-    if (key.size() > static_cast<size_t>(key_length_)) {
-      throw StoreError(ErrorKind::kInvalidArgument, pager_->path(),
-                       "key longer than the tag's key length");
-    }
-    full.assign(key);
-    full.resize(key_length_, static_cast<char>(pad_));
-    if (!first) {
-      int c = std::memcmp(prev.data(), full.data(), key_length_);
-      if (c > 0 || (c == 0 && prev_recno >= recno)) {
-        throw StoreError(ErrorKind::kInvalidArgument, pager_->path(),
-                         "entries for a tag build out of order");
-      }
-    }
-    first = false;
-    prev.assign(full);
-    prev_recno = recno;
-    if (packer.count() > 0 && !packer.Fits(full, recno)) {
-      uint32_t next = pager_->AllocatePage();
-      page.right = next;
-      pager_->WriteNew(page);
-      ups.push_back({std::string(page.last_key()), page.last_recno(), page.offset});
-      page.left = page.offset;
-      page.offset = next;
-      page.Clear();
-      packer.Reset();
-    }
-    packer.Add(full, recno);
-    page.Insert(page.size(), full, recno, 0);
-  }
-  page.right = kNoPage;
-  if (ups.empty()) page.attr |= kAttrRoot;
-  pager_->WriteNew(page);
-  ups.push_back({page.size() > 0 ? std::string(page.last_key()) : std::string(),
-                 page.size() > 0 ? page.last_recno() : 0, page.offset});
-
-  const size_t capacity = InteriorCapacity(key_length_);
-  while (ups.size() > 1) {
-    // Spread the entries evenly, so that the last page of a level is not left nearly empty.
-    size_t count = (ups.size() + capacity - 1) / capacity;
-    std::vector<Up> next;
-    Node node;
-    node.key_length = key_length_;
-    node.attr = count == 1 ? kAttrRoot : 0;
-    uint32_t offset = pager_->AllocatePage();
-    size_t at = 0;
-    for (size_t p = 0; p < count; ++p) {
-      size_t take = ups.size() / count + (p < ups.size() % count ? 1 : 0);
-      node.offset = offset;
-      node.keys.clear();
-      node.recnos.clear();
-      node.children.clear();
-      for (size_t j = 0; j < take; ++j, ++at) {
-        node.keys.append(ups[at].key);
-        node.recnos.push_back(ups[at].recno);
-        node.children.push_back(ups[at].offset);
-      }
-      offset = p + 1 < count ? pager_->AllocatePage() : kNoPage;
-      node.right = offset;
-      pager_->WriteNew(node);
-      next.push_back({std::string(node.last_key()), node.last_recno(), node.offset});
-      node.left = node.offset;
-    }
-    ups = std::move(next);
-  }
-  root_ = ups[0].offset;
-  WriteRoot();
+  std::vector<uint32_t> reusable;
+  BeginBuild(&reusable);
+  PageSupply supply(pager_, std::move(reusable));
+  const uint32_t root = BuildPages(next, &supply);
+  supply.Finish();
+  EndBuild(root);
   scope.Done();
 }
 
