@@ -48,33 +48,12 @@ Wide DivRound(Wide n, Wide d) {
   return negative ? -result : result;
 }
 
-// 10^0 .. 10^18, for scaling 64-bit units without 128-bit division.
-constexpr int64_t kPow64[] = {1,
-                              10,
-                              100,
-                              1000,
-                              10000,
-                              100000,
-                              1000000,
-                              10000000,
-                              100000000,
-                              1000000000,
-                              10000000000,
-                              100000000000,
-                              1000000000000,
-                              10000000000000,
-                              100000000000000,
-                              1000000000000000,
-                              10000000000000000,
-                              100000000000000000,
-                              1000000000000000000};
-
 // v * 10^n, or false when it would leave 127 bits.
 bool ScaleUp(Wide v, int n, Wide* out) {
   // Units of 63 bits times at most 10^18 (under 2^60) stay within 127 bits: no test needed. Every
   // sum, comparison and stored number scales this way.
   if (n >= 0 && n <= Decimal::kMaxScale && FitsInt64(v)) {
-    *out = v * kPow64[n];
+    *out = v * kPowersOf10[n];
     return true;
   }
   if (n > kMaxPow) return v == 0 ? (*out = 0, true) : false;

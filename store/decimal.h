@@ -11,6 +11,27 @@ namespace store {
 
 // value = units / 10^scale, scale 0..18. Arithmetic runs in 128 bits; a result that does not fit
 // 64-bit units throws StoreError(kInvalidArgument) rather than wrapping.
+// 10^0 .. 10^18: the factor of every scale a decimal can have, and of 64-bit rescaling.
+inline constexpr int64_t kPowersOf10[] = {1,
+                                          10,
+                                          100,
+                                          1000,
+                                          10000,
+                                          100000,
+                                          1000000,
+                                          10000000,
+                                          100000000,
+                                          1000000000,
+                                          10000000000,
+                                          100000000000,
+                                          1000000000000,
+                                          10000000000000,
+                                          100000000000000,
+                                          1000000000000000,
+                                          10000000000000000,
+                                          100000000000000000,
+                                          1000000000000000000};
+
 class Decimal {
  public:
   static constexpr int kMaxScale = 18;

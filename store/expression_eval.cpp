@@ -12,26 +12,6 @@ namespace {
 
 using Program = Expression::Program;
 
-constexpr int64_t kPow10[] = {1,
-                              10,
-                              100,
-                              1000,
-                              10000,
-                              100000,
-                              1000000,
-                              10000000,
-                              100000000,
-                              1000000000,
-                              10000000000,
-                              100000000000,
-                              1000000000000,
-                              10000000000000,
-                              100000000000000,
-                              1000000000000000,
-                              10000000000000000,
-                              100000000000000000,
-                              1000000000000000000};
-
 // The bytes of a text node: straight from the record or the literal when it is one, else
 // evaluated into `tmp` (at least the node's width).
 const char* TextOf(const Program& p, int n, const uint8_t* record, char* scratch, char* tmp) {
@@ -82,7 +62,7 @@ int Order(const T& a, const T& b) {
 int32_t WholeDays(Decimal d) {
   // Far beyond any calendar day, but safe to add to a Julian day number.
   constexpr int64_t kLimit = 100'000'000;
-  int64_t whole = d.units() / kPow10[d.scale()];
+  int64_t whole = d.units() / kPowersOf10[d.scale()];
   return static_cast<int32_t>(whole > kLimit ? kLimit : (whole < -kLimit ? -kLimit : whole));
 }
 
@@ -272,7 +252,7 @@ void EvalChar(const Program& p, int n, const uint8_t* record, char* scratch, cha
     }
     case Op::kBintoc: {
       Decimal v = EvalNum(p, node.a, record, scratch);
-      int64_t whole = v.units() / kPow10[v.scale()];
+      int64_t whole = v.units() / kPowersOf10[v.scale()];
       int bits = node.width * 8;
       int64_t low = -(int64_t{1} << (bits - 1)), high = (int64_t{1} << (bits - 1)) - 1;
       if (whole < low || whole > high) {
