@@ -35,6 +35,9 @@ struct Table::TagState {
     if (!maker) maker.emplace(key);
     return *maker;
   }
+  // A tag made again with the key it had keeps the form its file gave the keys (Visual FoxPro's
+  // 4-byte integers) and its candidate flag.
+  void TakeOver(const TagState& old);
 };
 
 namespace {
@@ -474,6 +477,13 @@ class Threads {
 };
 
 }  // namespace
+
+void Table::TagState::TakeOver(const TagState& old) {
+  if (Canonical(old.definition.key) != Canonical(definition.key)) return;
+  key.SetKeyForm(old.key.key_form());
+  maker.reset();
+  definition.candidate = definition.candidate || old.definition.candidate;
+}
 
 Table::Table(FileSystem& fs, std::string path, std::unique_ptr<DbfFile> dbf, bool writable)
     : fs_(fs), path_(std::move(path)), dbf_(std::move(dbf)), writable_(writable) {}
@@ -1318,16 +1328,7 @@ void Table::EnsureIndex() {
 // Writes the compiled tag into the index (empty) in place of a tag of the same name.
 Table::TagState* Table::InstallTag(std::unique_ptr<TagState> state) {
   int existing = TagIndex(state->definition.name);
-  // A tag made again with the key it had keeps the form its file gave the keys (Visual FoxPro's
-  // 4-byte integers) and its candidate flag.
-  if (existing >= 0) {
-    const TagState& old = *tags_[existing];
-    if (Canonical(old.definition.key) == Canonical(state->definition.key)) {
-      state->key.SetKeyForm(old.key.key_form());
-      state->maker.reset();
-      state->definition.candidate = state->definition.candidate || old.definition.candidate;
-    }
-  }
+  if (existing >= 0) state->TakeOver(*tags_[existing]);
   std::erase_if(unusable_, [&](const UnusableTag& u) {
     return Upper(u.definition.name) == state->definition.name;
   });
@@ -1368,12 +1369,7 @@ void Table::Reorganize(bool pack, const std::function<bool(const uint8_t*)>& rem
   for (auto& state : compiled) {
     int existing = TagIndex(state->definition.name);
     if (existing >= 0) {
-      const TagState& old = *tags_[existing];
-      if (Canonical(old.definition.key) == Canonical(state->definition.key)) {
-        state->key.SetKeyForm(old.key.key_form());
-        state->maker.reset();
-        state->definition.candidate = state->definition.candidate || old.definition.candidate;
-      }
+      state->TakeOver(*tags_[existing]);
       tags_.erase(tags_.begin() + existing);
     }
     std::erase_if(unusable_, [&](const UnusableTag& u) {
