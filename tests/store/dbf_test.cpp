@@ -20,21 +20,13 @@
 #include "store/fault_file.h"
 #include "store/memory_file.h"
 #include "tests/store/shared_fixtures.h"
+#include "tests/store/support/fields.h"
 #include "tests/store/support/temp_folder.h"
 
 namespace store {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-Field F(const char* name, char type, int length, int decimals = 0) {
-  Field f;
-  f.name = name;
-  f.type = type;
-  f.length = static_cast<uint8_t>(length);
-  f.decimals = static_cast<uint8_t>(decimals);
-  return f;
-}
 
 // A record from one text per field, each padded with blanks to the field's length.
 Bytes Rec(const DbfFile& dbf, const std::vector<std::string>& values, char mark = ' ') {

@@ -13,6 +13,7 @@
 #include "store/memory_file.h"
 #include "store/table.h"
 #include "store/work_area.h"
+#include "tests/store/support/fields.h"
 
 namespace store {
 namespace {
@@ -21,14 +22,6 @@ using Bytes = std::vector<uint8_t>;
 
 const char kTable[] = "d/r.dbf";
 const char kIndex[] = "d/r.cdx";
-
-Field F(const char* name, char type, int length) {
-  Field f;
-  f.name = name;
-  f.type = type;
-  f.length = static_cast<uint8_t>(length);
-  return f;
-}
 
 std::vector<TagDefinition> Tags() {
   return {{"numero", "num_ret+rif", "!EMPTY(num_ret)", false, false},

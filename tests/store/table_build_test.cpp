@@ -17,19 +17,12 @@
 #include "store/memory_file.h"
 #include "store/table.h"
 #include "store/value.h"
+#include "tests/store/support/fields.h"
 
 namespace store {
 namespace {
 
 namespace fs = std::filesystem;
-
-Field F(const char* name, char type, int length) {
-  Field f;
-  f.name = name;
-  f.type = type;
-  f.length = static_cast<uint8_t>(length);
-  return f;
-}
 
 std::vector<Field> Fields() {
   return {F("NUM_RET", field_type::kChar, 8), F("FECHA", field_type::kDate, 8),

@@ -13,6 +13,7 @@
 #include "store/memory_file.h"
 #include "store/table.h"
 #include "store/work_area.h"
+#include "tests/store/support/fields.h"
 
 namespace store {
 namespace {
@@ -23,14 +24,6 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr const char* kTable = "t.dbf";
 constexpr const char* kIndex = "t.cdx";
-
-Field F(const char* name, char type, int length) {
-  Field f;
-  f.name = name;
-  f.type = type;
-  f.length = static_cast<uint8_t>(length);
-  return f;
-}
 
 TableOpenOptions Writable() { return TableOpenOptions{}; }
 

@@ -18,20 +18,12 @@
 #include "store/memory_file.h"
 #include "store/work_area.h"
 #include "tests/store/shared_fixtures.h"
+#include "tests/store/support/fields.h"
 
 namespace store {
 namespace {
 
 namespace fs = std::filesystem;
-
-Field F(const char* name, char type, int length, int decimals = 0) {
-  Field f;
-  f.name = name;
-  f.type = type;
-  f.length = static_cast<uint8_t>(length);
-  f.decimals = static_cast<uint8_t>(decimals);
-  return f;
-}
 
 const char* kCond = "!EMPTY(num_ret) .AND. num_ret <> \"99999999\"";
 

@@ -13,20 +13,12 @@
 #include "store/memory_file.h"
 #include "store/table.h"
 #include "store/work_area.h"
+#include "tests/store/support/fields.h"
 
 namespace store {
 namespace {
 
 constexpr const char* kPath = "/t/x.dbf";
-
-Field F(const char* name, char type, int length, int decimals = 0) {
-  Field f;
-  f.name = name;
-  f.type = type;
-  f.length = static_cast<uint8_t>(length);
-  f.decimals = static_cast<uint8_t>(decimals);
-  return f;
-}
 
 std::vector<Field> Fields() {
   return {F("A", field_type::kChar, 6),       F("B", field_type::kChar, 4),

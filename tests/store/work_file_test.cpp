@@ -14,20 +14,13 @@
 #include "store/file.h"
 #include "store/table.h"
 #include "store/work_area.h"
+#include "tests/store/support/fields.h"
 #include "tests/store/support/temp_folder.h"
 
 namespace store {
 namespace {
 
 namespace fs = std::filesystem;
-
-Field F(const char* name, char type, int length) {
-  Field f;
-  f.name = name;
-  f.type = type;
-  f.length = static_cast<uint8_t>(length);
-  return f;
-}
 
 std::string Read(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
