@@ -27,15 +27,11 @@
 #include "platform/scripted_platform.h"
 #include "settings/empresas.h"
 #include "store/table.h"
+#include "tests/common/archivos.h"
 #include "tests/common/screens.h"
 #include "tests/common/test_company.h"
 
 namespace {
-
-QByteArray Lee(const QString& ruta) {
-  QFile f(ruta);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
-}
 
 void Escribe(const QString& ruta, const QByteArray& bytes) {
   QFile f(ruta);

@@ -8,14 +8,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "tests/common/archivos.h"
 #include "tests/common/disco_pequeno.h"
 
 namespace {
-
-QByteArray Lee(const QString& ruta) {
-  QFile f(ruta);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
-}
 
 TEST(EscribeArchivo, ReplacesTheOldFileAndLeavesNothingElse) {
   QTemporaryDir dir;

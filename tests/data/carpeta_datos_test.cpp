@@ -20,6 +20,7 @@
 #include "data/table_setup.h"
 #include "platform/scripted_platform.h"
 #include "store/file.h"
+#include "tests/common/archivos.h"
 
 namespace {
 
@@ -27,12 +28,6 @@ void Escribe(const QString& ruta, const QByteArray& bytes) {
   QFile f(ruta);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
-QByteArray Lee(const QString& ruta) {
-  QFile f(ruta);
-  if (!f.open(QIODevice::ReadOnly)) return "<none>";
-  return f.readAll();
 }
 
 class CarpetaDatosTest : public ::testing::Test {

@@ -23,6 +23,7 @@
 #include "settings/parametros_sistema.h"
 #include "settings/seguro.h"
 #include "settings/sel_empresa.h"
+#include "tests/common/archivos.h"
 #include "tests/common/test_company.h"
 
 namespace {
@@ -32,11 +33,6 @@ T* Hijo(W& w, const char* nombre) {
   T* t = w.template findChild<T*>(nombre);
   if (!t) qFatal("no child %s", nombre);
   return t;
-}
-
-QByteArray Lee(const QString& ruta) {
-  QFile f(ruta);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
 }
 
 }  // namespace

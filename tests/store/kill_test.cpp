@@ -12,23 +12,16 @@
 #include "store/table.h"
 #include "store/work_area.h"
 #include "tests/store/support/child_process.h"
+#include "tests/store/support/fields.h"
 #include "tests/store/support/temp_folder.h"
 
 namespace store {
 namespace {
 
 std::vector<Field> Fields() {
-  auto f = [](const char* name, char type, int length, int decimals = 0) {
-    Field field;
-    field.name = name;
-    field.type = type;
-    field.length = static_cast<uint8_t>(length);
-    field.decimals = static_cast<uint8_t>(decimals);
-    return field;
-  };
-  return {f("NUM_RET", field_type::kChar, 8), f("FECHA", field_type::kDate, 8),
-          f("LINEA", field_type::kInteger, 4), f("BASE", field_type::kNumeric, 16, 2),
-          f("NOMBRE", field_type::kChar, 60)};
+  return {F("NUM_RET", field_type::kChar, 8), F("FECHA", field_type::kDate, 8),
+          F("LINEA", field_type::kInteger, 4), F("BASE", field_type::kNumeric, 16, 2),
+          F("NOMBRE", field_type::kChar, 60)};
 }
 
 const char* kCond = "!EMPTY(num_ret) .AND. num_ret <> \"99999999\"";
