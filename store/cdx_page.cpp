@@ -100,6 +100,33 @@ int StoredBytes(std::string_view prev, std::string_view key, uint8_t pad, int* d
   return kl - dup - trail;
 }
 
+// Copies of a few bytes (keys are at most 240) by overlapping words. A leaf's decode makes two
+// or three of them for every key; the string instruction the compiler picks for a memcpy of
+// unknown length costs more to start than these copies take.
+inline void CopyShort(char* to, const char* from, size_t n) {
+  if (n >= 16) {
+    for (size_t i = 0; i + 16 < n; i += 16) std::memcpy(to + i, from + i, 16);
+    std::memcpy(to + n - 16, from + n - 16, 16);
+  } else if (n >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else if (n > 0) {
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
+  }
+}
+
+inline void FillShort(char* to, char byte, size_t n) {
+  char block[16];
+  std::memset(block, byte, sizeof block);
+  for (; n >= 16; n -= 16, to += 16) std::memcpy(to, block, 16);
+  while (n-- > 0) *to++ = byte;
+}
+
 uint32_t Mask(int bits) { return bits >= 32 ? 0xFFFFFFFFu : (uint32_t(1) << bits) - 1; }
 
 bool DecodeLeaf(const uint8_t* page, int n, int key_length, uint8_t pad, Node* out,
@@ -146,9 +173,9 @@ bool DecodeLeaf(const uint8_t* page, int n, int key_length, uint8_t pad, Node* o
     }
     pos -= stored;
     char* k = keys + static_cast<size_t>(i) * key_length;
-    if (dup > 0) std::memcpy(k, k - key_length, dup);
-    std::memcpy(k + dup, page + pos, stored);
-    std::memset(k + dup + stored, pad, trail);
+    CopyShort(k, k - key_length, static_cast<size_t>(dup));
+    CopyShort(k + dup, reinterpret_cast<const char*>(page) + pos, static_cast<size_t>(stored));
+    FillShort(k + dup + stored, static_cast<char>(pad), static_cast<size_t>(trail));
     out->recnos[i] = recno;
     out->dups[i] = static_cast<uint8_t>(dup);
     out->trails[i] = static_cast<uint8_t>(trail);

@@ -49,6 +49,7 @@ void Pager::ReadExact(uint64_t offset, void* buffer, size_t n, const char* what)
 
 void Pager::WriteBytes(uint64_t offset, const void* data, size_t n) {
   CheckWritable();
+  ForgetRun(offset, n);
   file_->Write(offset, data, n);
   size_ = std::max<uint64_t>(size_, offset + n);
 }
@@ -74,8 +75,8 @@ Node* Pager::Get(uint32_t offset, int key_length, uint8_t pad) {
     return node;
   }
   CheckPage(offset);
-  uint8_t page[kPageSize];
-  ReadExact(offset, page, kPageSize, "a page");
+  uint8_t single[kPageSize];
+  const uint8_t* page = PageBytes(offset, single);
   auto node = std::make_unique<Node>();
   std::string error;
   if (!DecodeNode(page, offset, key_length, pad, node.get(), &error)) {
@@ -86,6 +87,35 @@ Node* Pager::Get(uint32_t offset, int key_length, uint8_t pad) {
   cache_.emplace(offset, std::move(node));
   slot = FrontSlot{offset, raw};
   return raw;
+}
+
+const uint8_t* Pager::PageBytes(uint32_t offset, uint8_t* single) {
+  if (run_pages_ > 0 && offset >= run_first_ && (offset - run_first_) / kPageSize < run_pages_) {
+    return run_.data() + (offset - run_first_);
+  }
+  // A page read right after the one before it in the file: a walk over leaves that a build wrote
+  // one after the other. The pages that follow come with it in one read.
+  const bool in_order = last_read_ != 0 && offset == last_read_ + kPageSize;
+  last_read_ = offset;
+  if (!in_order) {
+    ReadExact(offset, single, kPageSize, "a page");
+    return single;
+  }
+  const uint64_t room = std::min<uint64_t>(kRunPages, (size_ - offset) / kPageSize);
+  run_.resize(room * kPageSize);
+  run_pages_ = 0;
+  // Pages allocated and not yet written lie past the file's end: the run is what the file holds.
+  const size_t got = file_->Read(offset, run_.data(), run_.size());
+  if (got < kPageSize) Corrupt("file ends inside a page");
+  run_first_ = offset;
+  run_pages_ = static_cast<uint32_t>(got / kPageSize);
+  return run_.data();
+}
+
+void Pager::ForgetRun(uint64_t offset, size_t n) {
+  if (run_pages_ == 0) return;
+  const uint64_t end = uint64_t(run_first_) + uint64_t(run_pages_) * kPageSize;
+  if (offset < end && offset + n > run_first_) run_pages_ = 0;
 }
 
 void Pager::PeekLeaf(uint32_t offset, int* count, uint32_t* right) {
@@ -255,6 +285,7 @@ void Pager::FailedCall() {
 }
 
 void Pager::DropCache() {
+  run_pages_ = 0;
   for (auto& [offset, node] : cache_) retired_.push_back(std::move(node));
   cache_.clear();
   ClearFront();

@@ -102,6 +102,9 @@ class Pager {
 
  private:
   void Retire(uint32_t offset);
+  // The bytes of a page: from the run read ahead, or read into `single`.
+  const uint8_t* PageBytes(uint32_t offset, uint8_t* single);
+  void ForgetRun(uint64_t offset, size_t n);
   void WriteNow(const Node& node);
 
   std::unique_ptr<File> file_;
@@ -127,6 +130,13 @@ class Pager {
     if (slot.offset == offset) slot = FrontSlot{};
   }
   void ClearFront() { std::fill(front_.begin(), front_.end(), FrontSlot{}); }
+  // Pages read ahead for a walk over leaves that lie one after the other in the file; forgotten
+  // when any of them is written.
+  static constexpr uint32_t kRunPages = 64;
+  std::vector<uint8_t> run_;
+  uint32_t run_first_ = 0;
+  uint32_t run_pages_ = 0;
+  uint32_t last_read_ = 0;
   std::vector<std::unique_ptr<Node>> retired_;
   uint64_t tick_ = 0;
   uint64_t generation_ = 1;
