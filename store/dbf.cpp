@@ -387,6 +387,7 @@ void DbfFile::LoadHeader() {
   header_length_ = header_length;
   record_length_ = record_length;
   record_count_ = Get32(&header_[4]);
+  marks_.clear();
   years_since_1900_ = header_[1] > 99;
   stamp_second_ = -1;
 }
@@ -574,6 +575,7 @@ void DbfFile::ReadRecord(uint32_t recno, uint8_t* buffer) const {
                      "record " + Num(recno) + " has the deleted mark " + Hex(buffer[0]) +
                          ", neither blank nor '*'");
   }
+  NoteMark(recno, buffer[0]);
 }
 
 void DbfFile::ReadRecords(uint32_t first, uint32_t count, uint8_t* buffer) const {
@@ -602,8 +604,17 @@ void DbfFile::WriteRecord(uint32_t recno, const uint8_t* buffer) {
     Invalid(path_, "a record's deleted mark is blank or '*', not " + Hex(buffer[0]));
   }
   ForgetReads();
+  // Not known while the write is under way: a failed one may have changed the file or not.
+  if (recno - 1u < marks_.size()) marks_[recno - 1u] = 0;
   file_->Write(RecordOffset(recno), buffer, record_length_);
   TouchDate();
+  NoteMark(recno, buffer[0]);
+}
+
+void DbfFile::NoteMark(uint32_t recno, uint8_t mark) const {
+  if (lock_ != LockMode::kExclusive || recno == 0 || recno > record_count_) return;
+  if (marks_.size() < recno) marks_.resize(record_count_, 0);
+  marks_[recno - 1u] = mark;
 }
 
 uint32_t DbfFile::AppendRecord(const uint8_t* buffer) {
@@ -627,7 +638,9 @@ uint32_t DbfFile::AppendRecord(const uint8_t* buffer) {
     file_->Write(1, stamp, sizeof stamp);
   }
   std::memcpy(&header_[1], stamp, sizeof stamp);
-  return ++record_count_;
+  ++record_count_;
+  NoteMark(record_count_, buffer[0]);
+  return record_count_;
 }
 
 void DbfFile::Sync() {

@@ -76,6 +76,12 @@ class DbfFile {
 
   // Records are numbered from 1; buffers hold record_length() bytes, byte 0 the deleted mark.
   void ReadRecord(uint32_t recno, uint8_t* buffer) const;
+  // The deleted mark (' ' or '*') of a record as this process last read or wrote it, or 0 when
+  // it is not known. Known on exclusive opens only, where nobody else writes: a work area then
+  // makes a record current without reading it until one of its fields is wanted.
+  uint8_t KnownMark(uint32_t recno) const {
+    return recno - 1u < marks_.size() ? marks_[recno - 1u] : 0;
+  }
   // Records first to first + count - 1, one after the other, read with one call (count > 0).
   void ReadRecords(uint32_t first, uint32_t count, uint8_t* buffer) const;
   void WriteRecord(uint32_t recno, const uint8_t* buffer);
@@ -116,6 +122,7 @@ class DbfFile {
   void StampToday(uint8_t* date) const;
   void WriteHeldCount();
   void ForgetReads() const { cached_count_ = 0; }
+  void NoteMark(uint32_t recno, uint8_t mark) const;
   // Builds a new file beside this one with `header` (count and date are filled in) and the
   // records that produce() writes, then renames it over this file and works on it.
   // Number of the first record that a pack would not simply keep (its mark is not blank, or
@@ -154,6 +161,9 @@ class DbfFile {
   // Records read ahead by a walk in record order (exclusive opens only: nobody else writes).
   mutable std::vector<uint8_t> read_cache_;
   mutable uint32_t cached_first_ = 0, cached_count_ = 0, last_read_ = 0;
+  // Deleted marks by record number - 1 (0: not known); see KnownMark. Forgotten whenever the
+  // header is read again (a pack or a zap renumbers the records).
+  mutable std::vector<uint8_t> marks_;
 };
 
 // Blank contents of a field in a new record: zero bytes for the binary types (I, Y, T, the null

@@ -79,6 +79,9 @@ class Table {
 
   void ReadRecord(uint32_t recno, uint8_t* buffer) const;
   std::vector<uint8_t> ReadRecord(uint32_t recno) const;
+  // A record's deleted mark when this process knows it without reading (see DbfFile), else 0.
+  uint8_t KnownMark(uint32_t recno) const { return dbf_ ? dbf_->KnownMark(recno) : 0; }
+  bool open() const { return dbf_ != nullptr; }
   // A record with every field blank and the deleted mark clear.
   std::vector<uint8_t> BlankRecord() const;
   uint32_t Append(const uint8_t* record);

@@ -116,6 +116,7 @@ void WorkArea::Load(uint32_t recno) {
 
 void WorkArea::SetEof() {
   DropCursor();
+  pending_ = false;
   eof_ = true;
   recno_ = 0;
   // Kept once made: a failed seek must not allocate a record every time.
@@ -127,7 +128,23 @@ void WorkArea::Refresh() {
   if (HasRecord()) Load(recno_);
 }
 
-bool WorkArea::Deleted() const { return HasRecord() && buffer_[0] == '*'; }
+bool WorkArea::Deleted() const {
+  if (!HasRecord()) return false;
+  if (pending_) return table_->KnownMark(recno_) == '*';
+  return buffer_[0] == '*';
+}
+
+void WorkArea::FetchNow() const {
+  // A table closed, or packed shorter, under the work area no longer holds the record.
+  if (!table_->open() || recno_ > table_->record_count()) {
+    std::fill(buffer_.begin(), buffer_.end(), ' ');
+    pending_ = false;
+    return;
+  }
+  buffer_.resize(table_->record_length());
+  table_->ReadRecord(recno_, buffer_.data());  // on failure the record stays to be read
+  Loaded();
+}
 
 // Record order: walks record numbers from recno in the direction given.
 bool WorkArea::WalkFrom(uint32_t recno, int direction, bool include_start) {
@@ -177,6 +194,7 @@ bool WorkArea::TagStep(int direction) {
   if (CursorHolds()) {
     Step(c, stored);
   } else {
+    Fetch();
     std::string key = table_->KeyOf(order_, buffer_.data());
     c = tag.Find(key, recno_);
     if (!c.Valid()) {
@@ -254,6 +272,17 @@ bool WorkArea::Goto(uint32_t recno) {
 }
 
 bool WorkArea::TakeIfVisible(uint32_t recno) {
+  // A record whose mark the table knows needs no read to tell whether it is visible, unless a
+  // filter looks at its fields.
+  const uint8_t mark = filter_ ? 0 : table_->KnownMark(recno);
+  if (mark != 0) {
+    if (mark == '*' && !show_deleted_) return false;
+    recno_ = recno;
+    eof_ = bof_ = false;
+    pending_ = true;
+    KeepCursor();
+    return true;
+  }
   scratch_.resize(table_->record_length());
   table_->ReadRecord(recno, scratch_.data());
   if (!Visible(scratch_.data())) return false;
@@ -369,6 +398,7 @@ bool WorkArea::Seek(const Decimal& key) {
 bool WorkArea::Locate(std::string_view condition) {
   Expression test = CompileFor(*table_, condition);
   for (bool ok = GoTop(); ok; ok = Skip(1)) {
+    Fetch();
     if (NamingTable(*table_, [&] { return test.Test(buffer_.data()); })) {
       found_ = true;
       return true;
@@ -379,11 +409,13 @@ bool WorkArea::Locate(std::string_view condition) {
 }
 
 Value WorkArea::Get(std::string_view field) const {
+  Fetch();
   return DecodeField(table_->field(FieldOrThrow(field)), buffer_.data());
 }
 
 std::string WorkArea::GetString(std::string_view field) const {
   const Field& f = table_->field(FieldOrThrow(field));
+  Fetch();
   std::string_view bytes(reinterpret_cast<const char*>(buffer_.data()) + f.offset, f.length);
   size_t end = bytes.find_last_not_of(' ');
   bytes = end == std::string_view::npos ? std::string_view() : bytes.substr(0, end + 1);
@@ -403,6 +435,7 @@ bool WorkArea::GetLogical(std::string_view field) const { return Get(field).logi
 
 Value WorkArea::Evaluate(std::string_view expression) const {
   Expression e = CompileFor(*table_, expression);
+  Fetch();
   return NamingTable(*table_, [&] { return e.Evaluate(buffer_.data()); });
 }
 
@@ -418,6 +451,7 @@ void WorkArea::ReplaceMany(const std::vector<std::pair<std::string, Value>>& val
     throw StoreError(ErrorKind::kInvalidArgument, table_->path(),
                      "there is no current record to change");
   }
+  Fetch();
   std::vector<uint8_t> changed = buffer_;
   NamingTable(*table_, [&] {
     for (const auto& [name, value] : values) {
@@ -478,12 +512,14 @@ uint32_t WorkArea::AppendRecord(const std::vector<uint8_t>& record) {
 
 void WorkArea::Delete() {
   if (!HasRecord()) return;
+  Fetch();
   table_->SetDeleted(recno_, true);
   buffer_[0] = '*';
 }
 
 void WorkArea::Recall() {
   if (!HasRecord()) return;
+  Fetch();
   table_->SetDeleted(recno_, false);
   buffer_[0] = ' ';
 }
@@ -507,6 +543,7 @@ uint32_t WorkArea::CopyTo(FileSystem& fs, const std::string& path) {
   uint32_t copied = 0;
   std::vector<uint8_t> out(copy->record_length());
   for (bool ok = GoTop(); ok; ok = Skip(1)) {
+    Fetch();
     out.assign(copy->record_length(), ' ');
     for (size_t i = 0; i < fields.size(); ++i) {
       std::memcpy(out.data() + target[i].offset, buffer_.data() + fields[i].offset,

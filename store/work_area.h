@@ -71,7 +71,10 @@ class WorkArea {
   bool Locate(std::string_view condition);
 
   // Values of the current record (blank values at end of file).
-  const std::vector<uint8_t>& record() const { return buffer_; }
+  const std::vector<uint8_t>& record() const {
+    Fetch();
+    return buffer_;
+  }
   Value Get(std::string_view field) const;
   std::string GetString(std::string_view field) const;  // UTF-8, trailing blanks removed
   Decimal GetNumber(std::string_view field) const;      // N, F and I fields
@@ -132,7 +135,15 @@ class WorkArea {
   bool eof_ = true;
   bool bof_ = true;
   bool found_ = false;
-  std::vector<uint8_t> buffer_;
+  // The current record's bytes. A record made current without reading it (TakeIfVisible, when
+  // the table knows it is live) is read by Fetch when something first looks at it: on an
+  // exclusive open nothing but this work area changes it meanwhile.
+  mutable std::vector<uint8_t> buffer_;
+  mutable bool pending_ = false;
+  void Fetch() const {
+    if (pending_) FetchNow();
+  }
+  void FetchNow() const;
   std::vector<uint8_t> scratch_;
   std::vector<uint8_t> blank_;
   std::string seek_key_;
@@ -147,8 +158,11 @@ class WorkArea {
   void DropCursor() { cursor_order_ = -2; }
   // The table's change count when buffer_ was read or written: while it stands, on an exclusive
   // open, buffer_ holds the record as the file does.
-  uint64_t buffer_changes_ = ~uint64_t{0};
-  void Loaded() { buffer_changes_ = table_->changes(); }
+  mutable uint64_t buffer_changes_ = ~uint64_t{0};
+  void Loaded() const {
+    pending_ = false;
+    buffer_changes_ = table_->changes();
+  }
   bool CursorHolds() const {
     return cursor_order_ == order_ && order_ >= 0 && cursor_changes_ == table_->changes() &&
            !eof_ && cursor_.Valid() && cursor_.recno() == recno_;

@@ -15,6 +15,7 @@
 #include "store/cdx.h"
 #include "store/decimal.h"
 #include "store/error.h"
+#include "store/fault_file.h"
 #include "store/memory_file.h"
 #include "store/work_area.h"
 #include "tests/store/shared_fixtures.h"
@@ -327,6 +328,102 @@ TEST(WorkAreaTest, MovementHidesDeletedRecordsAndFollowsTheOrder) {
   area.ClearFilter();
   EXPECT_TRUE(area.Locate("nombre = \"CARLOS\""));
   EXPECT_EQ(area.Recno(), 1u);
+}
+
+// Seeks and steps make a record current without reading it when the table knows from its own
+// reads and writes whether the record is deleted; what the work area then shows must be what the
+// file holds, through every change that moves a mark or a record.
+TEST(WorkAreaTest, RecordsTakenWithoutAReadShowWhatTheFileHolds) {
+  MemoryFileSystem memory;
+  FaultFileSystem faults(memory);
+  const std::string path = "/datos/p.dbf";
+  auto created = Table::Create(
+      faults, path, {F("RIF", field_type::kChar, 12), F("NOMBRE", field_type::kChar, 20)});
+  created->CreateTag({"rif", "rif", "", false, false});
+  WorkArea area(std::move(created), "provee");
+  const std::vector<std::pair<std::string, std::string>> rows = {
+      {"J1", "ANA"}, {"J2", "BETO"}, {"J3", "CARLOS"}, {"J4", "DORA"}};
+  for (const auto& [rif, name] : rows) {
+    area.AppendBlank();
+    area.ReplaceMany({{"RIF", area.Text(rif)}, {"NOMBRE", area.Text(name)}});
+  }
+  area.SetOrder("rif");
+  auto names = [&] {
+    std::string out;
+    for (bool ok = area.GoTop(); ok; ok = area.Skip(1)) out += area.GetString("NOMBRE") + " ";
+    return out;
+  };
+  ASSERT_EQ(area.table().KnownMark(2), ' ');  // written by this work area: known
+  ASSERT_TRUE(area.Seek("J2"));
+  EXPECT_FALSE(area.Deleted());
+  EXPECT_EQ(area.GetString("NOMBRE"), "BETO");
+  EXPECT_EQ(area.record()[0], ' ');
+
+  // Deleted and recalled: hidden, then seen again.
+  area.Delete();
+  EXPECT_FALSE(area.Seek("J2"));
+  EXPECT_EQ(names(), "ANA CARLOS DORA ");
+  area.SetShowDeleted(true);
+  ASSERT_TRUE(area.Seek("J2"));
+  EXPECT_TRUE(area.Deleted());
+  area.Recall();
+  area.SetShowDeleted(false);
+  EXPECT_TRUE(area.Seek("J2"));
+
+  // A change after a seek that read nothing yet: the old key leaves the tag.
+  ASSERT_TRUE(area.Seek("J3"));
+  area.ReplaceString("RIF", "J9");
+  EXPECT_FALSE(area.Seek("J3"));
+  ASSERT_TRUE(area.Seek("J9"));
+  EXPECT_EQ(area.GetString("NOMBRE"), "CARLOS");
+
+  // A delete whose write failed after its mark reached the file: the area believes the file, not
+  // what it meant to write.
+  ASSERT_TRUE(area.Seek("J1"));
+  faults.FailWrite(1, 1);
+  EXPECT_THROW(area.Delete(), StoreError);
+  faults.Reset();
+  EXPECT_EQ(area.table().KnownMark(1), 0);
+  EXPECT_FALSE(area.Seek("J1"));
+  area.SetShowDeleted(true);
+  ASSERT_TRUE(area.Seek("J1"));
+  EXPECT_TRUE(area.Deleted());
+  area.SetShowDeleted(false);
+
+  // A pack renumbers: the marks known before say nothing of the new numbers.
+  area.Pack();
+  EXPECT_EQ(area.table().record_count(), 3u);
+  EXPECT_EQ(names(), "BETO DORA CARLOS ");
+  ASSERT_TRUE(area.Seek("J4"));
+  EXPECT_EQ(area.Recno(), 3u);
+  EXPECT_EQ(area.GetString("NOMBRE"), "DORA");
+
+  // A table closed under the work area leaves a blank record, not a read of a closed file.
+  ASSERT_TRUE(area.Seek("J2"));
+  area.table().Close();
+  EXPECT_EQ(area.record(), std::vector<uint8_t>(area.record().size(), ' '));
+}
+
+// Only an exclusive open knows marks without reading: a shared one may see other programs' writes.
+TEST(WorkAreaTest, ASharedOpenReadsEveryRecordItTakes) {
+  MemoryFileSystem memory;
+  const std::string path = "/datos/p.dbf";
+  {
+    auto created = Table::Create(memory, path, {F("RIF", field_type::kChar, 12)});
+    created->CreateTag({"rif", "rif", "", false, false});
+    WorkArea area(std::move(created), "provee");
+    area.AppendBlank();
+    area.ReplaceString("RIF", "J1");
+  }
+  TableOpenOptions shared;
+  shared.lock = LockMode::kShared;
+  WorkArea area(Table::Open(memory, path, shared, nullptr), "provee");
+  area.SetOrder("rif");
+  ASSERT_TRUE(area.Seek("J1"));
+  EXPECT_EQ(area.table().KnownMark(1), 0);
+  area.ReplaceString("RIF", "J2");
+  EXPECT_EQ(area.table().KnownMark(1), 0);
+  EXPECT_TRUE(area.Seek("J2"));
 }
 
 TEST(WorkAreaTest, SoftSeekFindsTheFirstVisibleRecordAtOrAfterTheText) {
