@@ -387,7 +387,7 @@ void DbfFile::LoadHeader() {
   header_length_ = header_length;
   record_length_ = record_length;
   record_count_ = Get32(&header_[4]);
-  marks_.clear();
+  live_.clear();
   years_since_1900_ = header_[1] > 99;
   stamp_second_ = -1;
 }
@@ -605,7 +605,7 @@ void DbfFile::WriteRecord(uint32_t recno, const uint8_t* buffer) {
   }
   ForgetReads();
   // Not known while the write is under way: a failed one may have changed the file or not.
-  if (recno - 1u < marks_.size()) marks_[recno - 1u] = 0;
+  ForgetMark(recno);
   file_->Write(RecordOffset(recno), buffer, record_length_);
   TouchDate();
   NoteMark(recno, buffer[0]);
@@ -613,8 +613,10 @@ void DbfFile::WriteRecord(uint32_t recno, const uint8_t* buffer) {
 
 void DbfFile::NoteMark(uint32_t recno, uint8_t mark) const {
   if (lock_ != LockMode::kExclusive || recno == 0 || recno > record_count_) return;
-  if (marks_.size() < recno) marks_.resize(record_count_, 0);
-  marks_[recno - 1u] = mark;
+  if (mark != ' ') return ForgetMark(recno);
+  const uint32_t i = recno - 1u;
+  if (live_.size() <= i / 64) live_.resize(record_count_ / 64 + 1, 0);
+  live_[i / 64] |= uint64_t{1} << (i % 64);
 }
 
 uint32_t DbfFile::AppendRecord(const uint8_t* buffer) {

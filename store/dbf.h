@@ -76,11 +76,12 @@ class DbfFile {
 
   // Records are numbered from 1; buffers hold record_length() bytes, byte 0 the deleted mark.
   void ReadRecord(uint32_t recno, uint8_t* buffer) const;
-  // The deleted mark (' ' or '*') of a record as this process last read or wrote it, or 0 when
-  // it is not known. Known on exclusive opens only, where nobody else writes: a work area then
-  // makes a record current without reading it until one of its fields is wanted.
-  uint8_t KnownMark(uint32_t recno) const {
-    return recno - 1u < marks_.size() ? marks_[recno - 1u] : 0;
+  // Whether this process last read or wrote the record live (its mark blank). Known on exclusive
+  // opens only, where nobody else writes: a work area then makes such a record current without
+  // reading it until one of its fields is wanted. A deleted record is read to be told.
+  bool KnownLive(uint32_t recno) const {
+    const uint32_t i = recno - 1u;
+    return i / 64 < live_.size() && (live_[i / 64] >> (i % 64) & 1u) != 0;
   }
   // Records first to first + count - 1, one after the other, read with one call (count > 0).
   void ReadRecords(uint32_t first, uint32_t count, uint8_t* buffer) const;
@@ -123,6 +124,10 @@ class DbfFile {
   void WriteHeldCount();
   void ForgetReads() const { cached_count_ = 0; }
   void NoteMark(uint32_t recno, uint8_t mark) const;
+  void ForgetMark(uint32_t recno) const {
+    const uint32_t i = recno - 1u;
+    if (i / 64 < live_.size()) live_[i / 64] &= ~(uint64_t{1} << (i % 64));
+  }
   // Builds a new file beside this one with `header` (count and date are filled in) and the
   // records that produce() writes, then renames it over this file and works on it.
   // Number of the first record that a pack would not simply keep (its mark is not blank, or
@@ -161,9 +166,9 @@ class DbfFile {
   // Records read ahead by a walk in record order (exclusive opens only: nobody else writes).
   mutable std::vector<uint8_t> read_cache_;
   mutable uint32_t cached_first_ = 0, cached_count_ = 0, last_read_ = 0;
-  // Deleted marks by record number - 1 (0: not known); see KnownMark. Forgotten whenever the
-  // header is read again (a pack or a zap renumbers the records).
-  mutable std::vector<uint8_t> marks_;
+  // One bit a record (record number - 1), set while it is known live; see KnownLive. Forgotten
+  // whenever the header is read again (a pack or a zap renumbers the records).
+  mutable std::vector<uint64_t> live_;
 };
 
 // Blank contents of a field in a new record: zero bytes for the binary types (I, Y, T, the null

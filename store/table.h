@@ -79,8 +79,8 @@ class Table {
 
   void ReadRecord(uint32_t recno, uint8_t* buffer) const;
   std::vector<uint8_t> ReadRecord(uint32_t recno) const;
-  // A record's deleted mark when this process knows it without reading (see DbfFile), else 0.
-  uint8_t KnownMark(uint32_t recno) const { return dbf_ ? dbf_->KnownMark(recno) : 0; }
+  // The record is live and this process knows it without reading it (see DbfFile).
+  bool KnownLive(uint32_t recno) const { return dbf_ && dbf_->KnownLive(recno); }
   bool open() const { return dbf_ != nullptr; }
   // A record with every field blank and the deleted mark clear.
   std::vector<uint8_t> BlankRecord() const;

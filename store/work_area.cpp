@@ -130,7 +130,7 @@ void WorkArea::Refresh() {
 
 bool WorkArea::Deleted() const {
   if (!HasRecord()) return false;
-  if (pending_) return table_->KnownMark(recno_) == '*';
+  if (pending_) return false;  // taken without a read only when known live
   return buffer_[0] == '*';
 }
 
@@ -272,11 +272,9 @@ bool WorkArea::Goto(uint32_t recno) {
 }
 
 bool WorkArea::TakeIfVisible(uint32_t recno) {
-  // A record whose mark the table knows needs no read to tell whether it is visible, unless a
+  // A record the table knows to be live needs no read to tell whether it is visible, unless a
   // filter looks at its fields.
-  const uint8_t mark = filter_ ? 0 : table_->KnownMark(recno);
-  if (mark != 0) {
-    if (mark == '*' && !show_deleted_) return false;
+  if (!filter_ && table_->KnownLive(recno)) {
     recno_ = recno;
     eof_ = bof_ = false;
     pending_ = true;

@@ -331,8 +331,8 @@ TEST(WorkAreaTest, MovementHidesDeletedRecordsAndFollowsTheOrder) {
 }
 
 // Seeks and steps make a record current without reading it when the table knows from its own
-// reads and writes whether the record is deleted; what the work area then shows must be what the
-// file holds, through every change that moves a mark or a record.
+// reads and writes that the record is live; what the work area then shows must be what the file
+// holds, through every change that moves a mark or a record.
 TEST(WorkAreaTest, RecordsTakenWithoutAReadShowWhatTheFileHolds) {
   MemoryFileSystem memory;
   FaultFileSystem faults(memory);
@@ -353,7 +353,7 @@ TEST(WorkAreaTest, RecordsTakenWithoutAReadShowWhatTheFileHolds) {
     for (bool ok = area.GoTop(); ok; ok = area.Skip(1)) out += area.GetString("NOMBRE") + " ";
     return out;
   };
-  ASSERT_EQ(area.table().KnownMark(2), ' ');  // written by this work area: known
+  ASSERT_TRUE(area.table().KnownLive(2));  // written by this work area: known
   ASSERT_TRUE(area.Seek("J2"));
   EXPECT_FALSE(area.Deleted());
   EXPECT_EQ(area.GetString("NOMBRE"), "BETO");
@@ -383,7 +383,7 @@ TEST(WorkAreaTest, RecordsTakenWithoutAReadShowWhatTheFileHolds) {
   faults.FailWrite(1, 1);
   EXPECT_THROW(area.Delete(), StoreError);
   faults.Reset();
-  EXPECT_EQ(area.table().KnownMark(1), 0);
+  EXPECT_FALSE(area.table().KnownLive(1));
   EXPECT_FALSE(area.Seek("J1"));
   area.SetShowDeleted(true);
   ASSERT_TRUE(area.Seek("J1"));
@@ -404,7 +404,8 @@ TEST(WorkAreaTest, RecordsTakenWithoutAReadShowWhatTheFileHolds) {
   EXPECT_EQ(area.record(), std::vector<uint8_t>(area.record().size(), ' '));
 }
 
-// Only an exclusive open knows marks without reading: a shared one may see other programs' writes.
+// Only an exclusive open knows records live without reading: a shared one may meet other
+// programs' writes.
 TEST(WorkAreaTest, ASharedOpenReadsEveryRecordItTakes) {
   MemoryFileSystem memory;
   const std::string path = "/datos/p.dbf";
@@ -420,9 +421,9 @@ TEST(WorkAreaTest, ASharedOpenReadsEveryRecordItTakes) {
   WorkArea area(Table::Open(memory, path, shared, nullptr), "provee");
   area.SetOrder("rif");
   ASSERT_TRUE(area.Seek("J1"));
-  EXPECT_EQ(area.table().KnownMark(1), 0);
+  EXPECT_FALSE(area.table().KnownLive(1));
   area.ReplaceString("RIF", "J2");
-  EXPECT_EQ(area.table().KnownMark(1), 0);
+  EXPECT_FALSE(area.table().KnownLive(1));
   EXPECT_TRUE(area.Seek("J2"));
 }
 
