@@ -150,8 +150,15 @@ void WorkArea::FetchNow() const {
 bool WorkArea::WalkFrom(uint32_t recno, int direction, bool include_start) {
   uint32_t count = table_->record_count();
   int64_t r = include_start ? recno : static_cast<int64_t>(recno) + direction;
-  std::vector<uint8_t> buffer(table_->record_length());
+  std::vector<uint8_t>& buffer = scratch_;  // the room TakeIfVisible reads into
+  buffer.resize(table_->record_length());
   for (; r >= 1 && r <= count; r += direction) {
+    if (!filter_ && table_->KnownLive(static_cast<uint32_t>(r))) {  // see TakeIfVisible
+      recno_ = static_cast<uint32_t>(r);
+      eof_ = bof_ = false;
+      pending_ = true;
+      return true;
+    }
     table_->ReadRecord(static_cast<uint32_t>(r), buffer.data());
     if (Visible(buffer.data())) {
       buffer_.swap(buffer);

@@ -397,6 +397,9 @@ TEST(WorkAreaTest, RecordsTakenWithoutAReadShowWhatTheFileHolds) {
   ASSERT_TRUE(area.Seek("J4"));
   EXPECT_EQ(area.Recno(), 3u);
   EXPECT_EQ(area.GetString("NOMBRE"), "DORA");
+  area.SetOrder("");
+  EXPECT_EQ(names(), "BETO CARLOS DORA ");
+  area.SetOrder("rif");
 
   // A table closed under the work area leaves a blank record, not a read of a closed file.
   ASSERT_TRUE(area.Seek("J2"));
