@@ -64,8 +64,9 @@ Node* Pager::Get(uint32_t offset, int key_length, uint8_t pad) {
     node->last_use = ++tick_;
     return node;
   }
-  auto it = cache_.find(offset);
-  if (it != cache_.end()) {
+  // One look-up for a hit and a miss alike; a miss fills the place it made.
+  auto [it, placed] = cache_.try_emplace(offset);
+  if (!placed) {
     Node* node = it->second.get();
     slot = FrontSlot{offset, node};
     if (node->key_length != key_length || node->pad != pad) {
@@ -74,17 +75,24 @@ Node* Pager::Get(uint32_t offset, int key_length, uint8_t pad) {
     node->last_use = ++tick_;
     return node;
   }
-  CheckPage(offset);
-  uint8_t single[kPageSize];
-  const uint8_t* page = PageBytes(offset, single);
-  auto node = std::make_unique<Node>();
-  std::string error;
-  if (!DecodeNode(page, offset, key_length, pad, node.get(), &error)) {
-    Corrupt(error + " at page " + Hex(offset));
+  try {
+    CheckPage(offset);
+    uint8_t single[kPageSize];
+    const uint8_t* page = PageBytes(offset, single);
+    it->second = std::make_unique<Node>();
+    std::string error;
+    if (!DecodeNode(page, offset, key_length, pad, it->second.get(), &error)) {
+      Corrupt(error + " at page " + Hex(offset));
+    }
+  } catch (...) {
+    cache_.erase(it);
+    throw;
   }
-  node->last_use = ++tick_;
-  Node* raw = node.get();
-  cache_.emplace(offset, std::move(node));
+  Node* raw = it->second.get();
+  // A cache that grows past a few thousand pages is likely to fill: its table is made for that
+  // once, instead of again at every doubling (which moves iterators, not the pages).
+  if (cache_.size() == 4096) cache_.reserve(kCacheCapacity + kCacheCapacity / 2);
+  raw->last_use = ++tick_;
   slot = FrontSlot{offset, raw};
   return raw;
 }
