@@ -51,10 +51,22 @@ std::string Upper(std::string_view s) {
 }
 
 // Expression text compared without blanks and case, to find tags whose keys share a prefix.
+// An expression's text with blanks dropped and letters upper-cased outside its quoted texts
+// ("...", '...', [...]), which stay as written: two expressions with the same canonical text
+// mean the same.
 std::string Canonical(std::string_view s) {
   std::string out;
+  char close = 0;  // the end of the quoted text being copied, 0 outside one
   for (char c : s) {
-    if (c != ' ') out += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    if (close != 0) {
+      out += c;
+      if (c == close) close = 0;
+    } else if (c == '"' || c == '\'' || c == '[') {
+      out += c;
+      close = c == '[' ? ']' : c;
+    } else if (c != ' ') {
+      out += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    }
   }
   return out;
 }
@@ -745,7 +757,11 @@ void Table::FindCompanions() {
     for (size_t j = 0; j < tags_.size(); ++j) {
       const TagState& c = *tags_[j];
       if (c.definition.unique || Canonical(c.definition.condition) != cond) continue;
-      if (Canonical(c.definition.key).rfind(key, 0) == 0) {
+      // The other tag's key must begin with this key's value: its text is this key's text, or
+      // that text joined to more by '+' (not a longer name that begins the same).
+      const std::string other = Canonical(c.definition.key);
+      if (other == key ||
+          (other.size() > key.size() && other.rfind(key, 0) == 0 && other[key.size()] == '+')) {
         u.companion = static_cast<int>(j);
         break;
       }

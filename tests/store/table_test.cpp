@@ -292,6 +292,50 @@ TEST(TableInvariantTest, RandomChangesKeepEveryTagEqualToAFreshBuild) {
   EXPECT_TRUE(reopened->Check().empty());
 }
 
+// A unique tag finds the next record holding a key through another tag whose key begins with its
+// own under the same condition. A tag that only looks alike — a longer field name, a condition
+// differing inside a quoted text — must not be taken for one: the unique tag would lose its key.
+TEST(TableInvariantTest, AUniqueTagKeepsItsKeysNextToTagsThatOnlyLookLikeItsCompanion) {
+  struct Case {
+    const char* what;
+    TagDefinition unique;
+    TagDefinition other;
+  };
+  const std::vector<Case> cases = {
+      {"a field whose name begins with the key's field",
+       {"u", "num", "", true, false},
+       {"o", "numero+num", "", false, false}},
+      {"a condition differing only in the blanks of a text",
+       {"u", "num", "tipo <> \"A B\"", true, false},
+       {"o", "num+numero", "tipo <> \"AB\"", false, false}},
+      {"a condition differing only in the case of a text",
+       {"u", "num", "tipo <> \"ab\"", true, false},
+       {"o", "num+numero", "tipo <> \"AB\"", false, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem memory;
+    auto created = Table::Create(memory, "/datos/t.dbf",
+                                 {F("NUM", field_type::kChar, 4), F("NUMERO", field_type::kChar, 8),
+                                  F("TIPO", field_type::kChar, 3)});
+    created->CreateTag(c.unique);
+    created->CreateTag(c.other);
+    WorkArea area(std::move(created), "t");
+    // Records the other tag leaves out (TIPO "AB") and ones it holds, under one key "A".
+    for (const char* tipo : {"AB", "A B", "ab", "X"}) {
+      area.AppendBlank();
+      area.ReplaceMany(
+          {{"NUM", area.Text("A")}, {"NUMERO", area.Text("Y")}, {"TIPO", area.Text(tipo)}});
+    }
+    // The holder of "A" changes its key: the unique tag must find the next holder.
+    for (uint32_t r = 1; r <= 3; ++r) {
+      area.Goto(r);
+      area.ReplaceString("NUM", "B");
+      EXPECT_EQ(area.table().Check(), std::vector<std::string>()) << "after record " << r;
+    }
+  }
+}
+
 TEST(WorkAreaTest, MovementHidesDeletedRecordsAndFollowsTheOrder) {
   TempDir dir;
   auto created =
