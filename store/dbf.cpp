@@ -2,6 +2,7 @@
 #include "store/dbf.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -440,14 +441,46 @@ void DbfFile::CheckData(RepairReport* report) {
 
 namespace {
 
+// Up to eight bytes as a little-endian integer, zeros above them, read without passing them.
+[[gnu::always_inline]] inline uint64_t LoadShort(const char* p, size_t n) {
+  static_assert(std::endian::native == std::endian::little, "names are packed little-endian");
+  if (n >= 4) {
+    uint32_t lo, hi;
+    std::memcpy(&lo, p, 4);
+    std::memcpy(&hi, p + n - 4, 4);
+    return uint64_t{lo} | uint64_t{hi} << ((n - 4) * 8);
+  }
+  if (n == 0) return 0;
+  const auto byte = [p](size_t i) { return uint64_t{static_cast<uint8_t>(p[i])}; };
+  return byte(0) | byte(n / 2) << (n / 2 * 8) | byte(n - 1) << ((n - 1) * 8);
+}
+
+// Upper(), eight bytes at a time: bytes 'a'..'z' lose 0x20, every other byte stays.
+[[gnu::always_inline]] inline uint64_t UpperWord(uint64_t w) {
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  constexpr uint64_t kHigh = kOnes * 0x80;
+  const uint64_t low = w & ~kHigh;
+  const uint64_t from_a = low + kOnes * (0x80 - 'a');
+  const uint64_t above_z = low + kOnes * (0x80 - 'z' - 1);
+  const uint64_t lower = from_a & ~above_z & ~w & kHigh;
+  return w - (lower >> 2);
+}
+
 // A field name upper-cased into 16 zero-padded bytes (descriptors hold at most 11), so that names
-// compare as two integers; false for a longer name, which no field has.
-bool PackName(std::string_view name, uint64_t* a, uint64_t* b) {
-  if (name.size() > 16) return false;
-  char bytes[16] = {};
-  for (size_t i = 0; i < name.size(); ++i) bytes[i] = Upper(name[i]);
-  std::memcpy(a, bytes, 8);
-  std::memcpy(b, bytes + 8, 8);
+// compare as two integers; false for a longer name, which no field has. Every value read or
+// written by name passes here, so the bytes are taken and upper-cased a word at a time.
+[[gnu::always_inline]] inline bool PackName(std::string_view name, uint64_t* a, uint64_t* b) {
+  const size_t n = name.size();
+  if (n > 16) return false;
+  if (n > 8) {
+    uint64_t first;
+    std::memcpy(&first, name.data(), 8);
+    *a = UpperWord(first);
+    *b = UpperWord(LoadShort(name.data() + 8, n - 8));
+  } else {
+    *a = UpperWord(LoadShort(name.data(), n));
+    *b = 0;
+  }
   return true;
 }
 

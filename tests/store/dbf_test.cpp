@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -204,6 +205,51 @@ TEST(DbfRecordTest, AppendWriteAndReadSurviveReopening) {
   EXPECT_EQ(file.back(), 0x1A);
 }
 
+// Names are found in any case whatever their length, and only bytes 'a' to 'z' count as lower
+// case: the neighbours of the letters and bytes above 0x7F (names other writers store) are
+// matched exactly.
+TEST(DbfRecordTest, FieldNamesAreFoundInAnyCaseAndOnlyLettersFold) {
+  const std::vector<std::string> names = {"A",       "B2",       "C_3",       "DDDD",
+                                          "EEEEEEE", "FFFFFFFF", "GGGGGGGGG", "HHHHHHHHHH",
+                                          "PLACE1",  "PLACE2",   "PLACE3"};
+  std::vector<Field> fields;
+  for (const std::string& name : names) fields.push_back(F(name.c_str(), 'C', 2));
+  MemoryFileSystem fs;
+  DbfFile::Create(fs, "t.dbf", fields, {});
+  // The last three names as another writer may have stored them.
+  const std::vector<std::string> stored = {"@[", "`{", "\xC1\xE1Z"};
+  Bytes file = fs.Contents("t.dbf");
+  for (size_t i = 0; i < stored.size(); ++i) {
+    uint8_t* name = &file[32 + 32 * (names.size() - stored.size() + i)];
+    std::memset(name, 0, 11);
+    std::memcpy(name, stored[i].data(), stored[i].size());
+  }
+  fs.SetContents("t.dbf", file);
+  auto dbf = OpenRw(fs, "t.dbf");
+  for (size_t i = 0; i + stored.size() < names.size(); ++i) {
+    std::string lower = names[i];
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string other_last = names[i];
+    other_last.back() = 'X';
+    EXPECT_EQ(dbf->FieldIndex(names[i]), static_cast<int>(i)) << names[i];
+    EXPECT_EQ(dbf->FieldIndex(lower), static_cast<int>(i)) << lower;
+    EXPECT_EQ(dbf->FieldIndex(names[i] + "X"), -1) << names[i];
+    EXPECT_EQ(dbf->FieldIndex(names[i].substr(0, names[i].size() - 1)), -1) << names[i];
+    EXPECT_EQ(dbf->FieldIndex(other_last), -1) << other_last;
+  }
+  const int first = static_cast<int>(names.size() - stored.size());
+  const std::vector<std::pair<std::string, int>> asked = {{"@[", first},
+                                                          {"`{", first + 1},
+                                                          {"`[", -1},
+                                                          {"@{", -1},
+                                                          {"\xC1\xE1z", first + 2},
+                                                          {"\xC1\xC1Z", -1},
+                                                          {"\xE1\xE1Z", -1},
+                                                          {"", -1},
+                                                          {"HHHHHHHHHHHHHHHH", -1},
+                                                          {"HHHHHHHHHHHHHHHHH", -1}};
+  for (const auto& [name, index] : asked) EXPECT_EQ(dbf->FieldIndex(name), index) << name;
+}
 TEST(DbfRecordTest, RefusesWhatWouldDamageTheFile) {
   MemoryFileSystem fs;
   Bytes before;
