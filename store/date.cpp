@@ -2,6 +2,7 @@
 #include "store/date.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace store {
 
@@ -86,21 +87,47 @@ int Date::DayOfWeek() const {
   return static_cast<int>((julian_ + 1) % 7) + 1;
 }
 
+namespace {
+
+// YYYYMMDD of a year within four digits; a year outside them (AddDays can reach one) is written
+// in the general form, which may be longer than eight characters.
+size_t WriteYmd(int y, int m, int d, char* out, size_t room) {
+  if (y < 0 || y > 9999) {
+    int n = std::snprintf(out, room, "%04d%02d%02d", y, m, d);
+    return static_cast<size_t>(n) < room ? static_cast<size_t>(n) : room - 1;
+  }
+  // Digit by digit, since every date field that is stored passes here.
+  out[0] = char('0' + y / 1000 % 10);
+  out[1] = char('0' + y / 100 % 10);
+  out[2] = char('0' + y / 10 % 10);
+  out[3] = char('0' + y % 10);
+  out[4] = char('0' + m / 10);
+  out[5] = char('0' + m % 10);
+  out[6] = char('0' + d / 10);
+  out[7] = char('0' + d % 10);
+  return 8;
+}
+
+}  // namespace
+
 std::string Date::Dtos() const {
   if (empty()) return std::string(8, ' ');
   int y, m, d;
   FromJulianDay(julian_, &y, &m, &d);
-  // Digit by digit, since every date field that is stored passes here; a year outside four
-  // digits (AddDays can reach one) keeps the general form.
-  if (y < 0 || y > 9999) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d%02d%02d", y, m, d);
-    return text;
+  char text[32];
+  return std::string(text, WriteYmd(y, m, d, text, sizeof text));
+}
+
+void Date::WriteDtos(char* out) const {
+  if (empty()) {
+    std::memset(out, ' ', 8);
+    return;
   }
-  char buf[8] = {char('0' + y / 1000 % 10), char('0' + y / 100 % 10), char('0' + y / 10 % 10),
-                 char('0' + y % 10),        char('0' + m / 10),       char('0' + m % 10),
-                 char('0' + d / 10),        char('0' + d % 10)};
-  return std::string(buf, 8);
+  int y, m, d;
+  FromJulianDay(julian_, &y, &m, &d);
+  char text[32];
+  WriteYmd(y, m, d, text, sizeof text);
+  std::memcpy(out, text, 8);
 }
 
 std::string Date::Dmy() const {

@@ -30,6 +30,8 @@ class Date {
   int DayOfWeek() const;
   // YYYYMMDD, or eight blanks for the empty date.
   std::string Dtos() const;
+  // The first eight characters of Dtos(), into `out`, without a string for them.
+  void WriteDtos(char* out) const;
   // dd/mm/yyyy, or "  /  /    " for the empty date.
   std::string Dmy() const;
   Date AddDays(int days) const;

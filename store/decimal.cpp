@@ -118,13 +118,24 @@ Decimal Decimal::Rescaled(int scale) const {
 }
 
 std::string Decimal::ToString(int decimals) const {
-  Decimal d = Rescaled(decimals);
-  // Filled from the end, in 64 bits (units always fit): numbers are written into every N field
-  // stored.
-  uint64_t mag =
-      d.units_ < 0 ? 0 - static_cast<uint64_t>(d.units_) : static_cast<uint64_t>(d.units_);
-  char buf[48];
+  char buf[kMaxText];
   char* end = buf + sizeof buf;
+  const char* p = WriteText(decimals, end);
+  return std::string(p, static_cast<size_t>(end - p));
+}
+
+char* Decimal::WriteText(int decimals, char* end) const {
+  // Every N field stored passes here: a number already at the field's scale, or one that only
+  // gains zeros, is not rescaled through 128 bits.
+  int64_t units;
+  if (decimals == scale_) {
+    units = units_;
+  } else if (decimals < scale_ || decimals > kMaxScale ||
+             __builtin_mul_overflow(units_, kPowersOf10[decimals - scale_], &units)) {
+    units = Rescaled(decimals).units_;
+  }
+  // Filled from the end, in 64 bits (units always fit).
+  uint64_t mag = units < 0 ? 0 - static_cast<uint64_t>(units) : static_cast<uint64_t>(units);
   char* p = end;
   int written = 0;
   do {
@@ -133,8 +144,8 @@ std::string Decimal::ToString(int decimals) const {
     mag /= 10;
     ++written;
   } while (mag != 0 || written <= decimals);
-  if (d.units_ < 0) *--p = '-';
-  return std::string(p, static_cast<size_t>(end - p));
+  if (units < 0) *--p = '-';
+  return p;
 }
 
 double Decimal::ToDouble() const {

@@ -54,6 +54,11 @@ class Decimal {
   Decimal Rescaled(int scale) const;
   // Fixed decimals, '.' point, leading '-', no grouping; halves away from zero.
   std::string ToString(int decimals) const;
+  // The characters of ToString(decimals), written so that they end at `end`, with at least
+  // kMaxText bytes before it; returns where they begin. For numbers written into fields, without a
+  // string of their own.
+  static constexpr int kMaxText = 48;
+  char* WriteText(int decimals, char* end) const;
   // The nearest double (exact division for |units| < 2^53).
   double ToDouble() const;
 

@@ -102,19 +102,24 @@ void EncodeField(const Field& field, const Value& value, uint8_t* record) {
     case field_type::kFloat: {
       RequireType(field, value, ValueType::kNumeric);
       if (field.decimals > Decimal::kMaxScale) Refuse(field, "too many decimals");
-      std::string text;
+      // Written where it is needed, without a string: every number stored passes here.
+      char text[Decimal::kMaxText];
+      char* end = text + sizeof text;
+      size_t size;
+      const char* begin = end;
       try {
-        text = value.number.ToString(field.decimals);
+        begin = value.number.WriteText(field.decimals, end);
+        size = static_cast<size_t>(end - begin);
       } catch (const StoreError&) {
-        text.assign(field.length + 1u, '9');  // does not fit either way
+        size = field.length + 1u;  // does not fit either way
       }
-      if (text.size() > field.length) {
+      if (size > field.length) {
         Refuse(field, "the value " + value.number.ToString(value.number.scale()) +
                           " does not fit in " + std::to_string(field.length) + " characters with " +
                           std::to_string(field.decimals) + " decimals");
       }
-      std::memset(out, ' ', field.length - text.size());
-      std::memcpy(out + field.length - text.size(), text.data(), text.size());
+      std::memset(out, ' ', field.length - size);
+      std::memcpy(out + field.length - size, begin, size);
       return;
     }
     case field_type::kInteger: {
@@ -132,8 +137,7 @@ void EncodeField(const Field& field, const Value& value, uint8_t* record) {
     case field_type::kDate: {
       RequireType(field, value, ValueType::kDate);
       if (field.length != 8) Refuse(field, "a date field must be 8 bytes wide");
-      std::string text = value.date.Dtos();
-      std::memcpy(out, text.data(), 8);
+      value.date.WriteDtos(reinterpret_cast<char*>(out));
       return;
     }
     case field_type::kLogical: {

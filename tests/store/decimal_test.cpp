@@ -113,6 +113,10 @@ TEST(DecimalTest, OverflowThrowsInsteadOfWrapping) {
   expect_overflow([&] { return -big - Decimal::FromInt(2); }, "subtraction");
   expect_overflow([&] { return Decimal::Multiply(big, Decimal::FromInt(2), 0); }, "product");
   expect_overflow([&] { return big.Rescaled(1); }, "rescale");
+  // Text gaining decimals: 7 x 10^18 still fits 64 bits, 10 x 10^18 does not.
+  EXPECT_EQ(Decimal::FromInt(-7).ToString(18), "-7.000000000000000000");
+  expect_overflow([&] { return Decimal::FromInt(10).ToString(18); }, "text of 10 with 18 decimals");
+  expect_overflow([&] { return big.ToString(1); }, "text of the largest units with a decimal");
   expect_overflow([&] { return Decimal::Divide(big, D("0.5"), 0); }, "quotient");
   expect_overflow([&] { return -Decimal::FromInt(std::numeric_limits<int64_t>::min()); },
                   "negation");
