@@ -199,29 +199,57 @@ Node* Tree::Split(Node* node, bool appending, std::vector<Node*>* dirty) {
   return right;
 }
 
+// The leaf where Descend and the leaf's Search would put the target, at its end, when that is
+// the end of the right edge kept from the last insert; nullptr otherwise. That insert left the
+// last bound of every page of the edge equal to the leaf's last entry, so the target above that
+// entry is above each bound, and Descend's search would take the last child on every level.
+Node* Tree::EdgeFor(const Target& target) const {
+  if (edge_leaf_ == nullptr || edge_version_ != version_ ||
+      edge_generation_ != pager_->generation()) {
+    return nullptr;
+  }
+  const Node& leaf = *edge_leaf_;
+  if (leaf.size() == 0 || Satisfies(leaf.last_key(), leaf.last_recno(), target)) return nullptr;
+  return edge_leaf_;
+}
+
 void Tree::Insert(std::string_view key, uint32_t recno) {
   CallScope scope(pager_);
   Target t{key, recno, Bound::kExact};
-  // The room of the last change: a change allocates nothing of its own.
-  std::vector<Step>& path = path_;
-  path.clear();
-  Node* leaf = Descend(t, &path, true);
-  int pos = Search(*leaf, t, true);
-  if (pos < leaf->size() && leaf->recnos[pos] == recno && leaf->key(pos) == key) {
-    scope.Done();
-    return;
+  Node* leaf = EdgeFor(t);
+  int pos;
+  const std::vector<Step>* steps = &edge_;
+  if (leaf != nullptr) {
+    pos = leaf->size();
+  } else {
+    // The room of the last change: a change allocates nothing of its own.
+    path_.clear();
+    leaf = Descend(t, &path_, true);
+    pos = Search(*leaf, t, true);
+    steps = &path_;
+    if (pos < leaf->size() && leaf->recnos[pos] == recno && leaf->key(pos) == key) {
+      scope.Done();
+      return;
+    }
   }
+  const std::vector<Step>& path = *steps;
   BeginChange();
+  edge_leaf_ = nullptr;
   std::vector<Node*>& dirty = dirty_;
   dirty.clear();
   bool appending = pos == leaf->size();
+  bool split = false;
   leaf->Insert(pos, key, recno, 0);
   dirty.push_back(leaf);
   Node* child = leaf;
-  Node* sibling =
-      LeafFits(*leaf) ? nullptr : Split(leaf, appending && leaf->right == kNoPage, &dirty);
+  Node* sibling = nullptr;
+  if (!LeafFits(*leaf)) {
+    sibling = Split(leaf, appending && leaf->right == kNoPage, &dirty);
+    split = true;
+  }
   bool bound_changed = appending;
-  for (int level = static_cast<int>(path.size()) - 1; level >= 0; --level) {
+  int level = static_cast<int>(path.size()) - 1;
+  for (; level >= 0; --level) {
     Node* parent = path[level].node;
     int idx = path[level].index;
     bool tail = idx == parent->size() - 1;
@@ -243,9 +271,11 @@ void Tree::Insert(std::string_view key, uint32_t recno) {
     } else {
       AddOnce(&dirty, parent);
     }
-    sibling = parent->size() > InteriorCapacity(key_length_)
-                  ? Split(parent, parent_appending && parent->right == kNoPage, &dirty)
-                  : nullptr;
+    sibling = nullptr;
+    if (parent->size() > InteriorCapacity(key_length_)) {
+      sibling = Split(parent, parent_appending && parent->right == kNoPage, &dirty);
+      split = true;
+    }
     child = parent;
     bound_changed = parent_bound_changed;
   }
@@ -260,6 +290,18 @@ void Tree::Insert(std::string_view key, uint32_t recno) {
   }
   for (Node* node : dirty) pager_->Write(*node);
   if (new_root) WriteRoot();
+  // An append at the right end that split nothing, and set the last bound of every level to the
+  // new entry, leaves the edge as the next append finds it.
+  if (!split && appending && level < 0 && leaf->right == kNoPage) {
+    bool edge = true;
+    for (const Step& step : path) edge = edge && step.index == step.node->size() - 1;
+    if (edge) {
+      if (steps != &edge_) edge_ = path;
+      edge_leaf_ = leaf;
+      edge_version_ = version_;
+      edge_generation_ = pager_->generation();
+    }
+  }
   scope.Done();
 }
 

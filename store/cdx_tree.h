@@ -112,6 +112,15 @@ class Tree {
   void CountMove(Cursor* c, int direction);
   const Node* CursorNode(Cursor* c);
 
+  // The descent an insert at the right end of the tree took, when it split nothing: appends in key
+  // order go the same way again and need not search for it. Good while the tree is at the version
+  // that insert left and the cache has dropped no page since.
+  Node* EdgeFor(const Target& target) const;
+  std::vector<Step> edge_;
+  Node* edge_leaf_ = nullptr;
+  uint64_t edge_version_ = 0;
+  uint64_t edge_generation_ = 0;
+
   // Room that changes reuse, so that an insert or a removal allocates nothing once warm.
   std::vector<Step> path_;
   std::vector<Node*> dirty_;

@@ -588,6 +588,97 @@ TEST(CdxFileTest, BoundsHeldBackByAppendsAreHealed) {
   CheckStructure(fs.Contents("crash.cdx"));
 }
 
+// Appends in key order go straight to the end of the right edge that the last one left. Every
+// change that moves that edge (the last entry removed, an entry below it, a split, a rebuild,
+// another tag's change, a copy reopened before Sync, a file written through at once) must send
+// the next append down the tree again, and the tag must match the model throughout.
+TEST(CdxFileTest, AppendsInKeyOrderMixedWithChangesAtTheEnd) {
+  for (int key_length : {8, 19}) {
+    for (bool hold : {false, true}) {
+      SCOPED_TRACE("key length " + std::to_string(key_length) + (hold ? ", held" : ""));
+      MemoryFileSystem fs;
+      std::string path = kPath;
+      auto cdx = CdxFile::Create(fs, path);
+      cdx->HoldWrites(hold);
+      CdxTag* other = cdx->AddTag({"OTHER", "x", "", false, false, 8});
+      CdxTag* tag = cdx->AddTag({"T", "k", "", false, false, static_cast<uint16_t>(key_length)});
+      std::mt19937 rng(static_cast<unsigned>(key_length) + (hold ? 100 : 0));
+      auto key_of = [&](uint32_t n) {
+        char text[16];
+        snprintf(text, sizeof text, "%09u", n);
+        std::string key(text);
+        key.resize(static_cast<size_t>(key_length), 'K');
+        return key;
+      };
+      Model model;
+      uint32_t next_key = 1000, next_recno = 1;
+      auto check = [&] {
+        ASSERT_EQ(Walk(tag), std::vector<Entry>(model.begin(), model.end()));
+        ASSERT_EQ(tag->CountKeys(), model.size());
+        if (!model.empty()) {
+          auto last = tag->SeekLast(std::string(static_cast<size_t>(key_length), '9'));
+          ASSERT_TRUE(last.Valid());
+          ASSERT_EQ(Entry(last.key(), last.recno()), *model.rbegin());
+        }
+      };
+      for (int op = 0; op < 6000; ++op) {
+        const int what = static_cast<int>(rng() % 100);
+        if (what < 70 || model.empty()) {
+          // The next key, or the last key again under a higher record number.
+          std::string key = what % 3 == 0 && !model.empty() ? model.rbegin()->first
+                                                            : key_of(next_key += 1 + rng() % 3);
+          tag->Insert(key, next_recno);
+          model.emplace(key, next_recno++);
+        } else if (what < 78) {
+          ASSERT_TRUE(tag->Remove(model.rbegin()->first, model.rbegin()->second));
+          model.erase(std::prev(model.end()));
+        } else if (what < 84) {
+          // Below the last entry: the last key under a lower record number, or a key just under.
+          const Entry& last = *model.rbegin();
+          Entry below = what % 2 ? Entry(last.first, last.second - 1)
+                                 : Entry(key_of(next_key - 1 - rng() % 2), next_recno++);
+          if (below.second == 0 || model.count(below)) continue;
+          tag->Insert(below.first, below.second);
+          model.insert(below);
+        } else if (what < 92) {
+          other->Insert(key_of(static_cast<uint32_t>(rng() % 100000)).substr(0, 8), next_recno++);
+        } else if (what < 97) {
+          auto it = std::next(model.begin(), static_cast<long>(rng() % model.size()));
+          ASSERT_TRUE(tag->Remove(it->first, it->second));
+          model.erase(it);
+        } else if (what < 98) {
+          cdx->Sync();
+        } else if (op % 2 == 0 || hold) {
+          cdx->BuildTag("T", std::vector<Entry>(model.begin(), model.end()));
+        } else {
+          // What a session that stopped here leaves (its right edge's bounds held back), opened
+          // again and appended to. Pages held by write-back are the table's to rebuild, so only
+          // the file written through is reopened.
+          std::string copy = "copy" + std::to_string(op) + ".cdx";
+          fs.SetContents(copy, fs.Contents(path));
+          cdx = CdxFile::Open(fs, copy, true, LockMode::kExclusive);
+          path = copy;
+          tag = cdx->FindTag("T");
+          other = cdx->FindTag("OTHER");
+        }
+        if (op % 250 == 0) {
+          check();
+          if (HasFailure()) return;
+        }
+      }
+      // A tag that no change reached since a copy was reopened keeps the bounds held back (its
+      // next change sets them right): both are changed before the whole file is checked.
+      const std::string key = key_of(next_key + 1);
+      tag->Insert(key, next_recno);
+      model.emplace(key, next_recno);
+      other->Insert(key.substr(0, 8), next_recno);
+      check();
+      cdx.reset();
+      CheckStructure(fs.Contents(path));
+    }
+  }
+}
+
 TEST(CdxCursorTest, CursorsGoOnFromWhereTheyWereAfterChanges) {
   MemoryFileSystem fs;
   auto cdx = CdxFile::Create(fs, kPath);
