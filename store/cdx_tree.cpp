@@ -187,6 +187,16 @@ Node* Tree::Split(Node* node, bool appending, std::vector<Node*>* dirty) {
   Node* next = neighbor != kNoPage ? Load(neighbor) : nullptr;
   node->attr &= ~kAttrRoot;
   Node* right = pager_->NewNode(key_length_, pad_, node->attr);
+  // The new page fills up to about the size of the one it comes from: room for that at once,
+  // rather than growing its lists one doubling at a time.
+  right->keys.reserve(node->keys.size());
+  right->recnos.reserve(node->recnos.size());
+  if (node->leaf()) {
+    right->dups.reserve(node->dups.size());
+    right->trails.reserve(node->trails.size());
+  } else {
+    right->children.reserve(node->children.size());
+  }
   node->MoveTail(m, right);
   right->left = node->offset;
   right->right = neighbor;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -276,13 +277,28 @@ std::string ToUtf8(std::string_view bytes, uint8_t mark) {
   return out;
 }
 
+namespace {
+
+bool IsAscii(std::string_view text) {
+  const char* p = text.data();
+  size_t n = text.size();
+  uint64_t high = 0;
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    high |= word;
+  }
+  for (; n > 0; ++p, --n) high |= static_cast<uint8_t>(*p);
+  return (high & 0x8080808080808080u) == 0;
+}
+
+}  // namespace
+
 std::string FromUtf8(std::string_view utf8, uint8_t mark) {
   const CodePage& cp = Require(mark);
-  // Every code page here keeps ASCII as it is, and most text stored is ASCII.
-  if (std::all_of(utf8.begin(), utf8.end(),
-                  [](char ch) { return static_cast<uint8_t>(ch) < 0x80; })) {
-    return std::string(utf8);
-  }
+  // Every code page here keeps ASCII as it is, and most text stored is ASCII: told eight bytes
+  // at a time.
+  if (IsAscii(utf8)) return std::string(utf8);
   std::string out;
   out.reserve(utf8.size());
   size_t pos = 0;

@@ -18,14 +18,18 @@ namespace {
 bool Plain(const Field& f) { return (f.flags & 0x02) == 0; }
 
 bool ValidDateBytes(const uint8_t* p) {
-  int v[8];
-  for (int i = 0; i < 8; ++i) {
-    if (p[i] < '0' || p[i] > '9') return false;
-    v[i] = p[i] - '0';
+  // Every date key of a change passes here: the eight bytes are told to be digits at once (high
+  // nibble 3, and a low nibble that 6 more does not carry out of).
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  if ((w & kOnes * 0xF0) != kOnes * 0x30 || ((w + kOnes * 0x06) & kOnes * 0xF0) != kOnes * 0x30) {
+    return false;
   }
-  int year = v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3];
-  int month = v[4] * 10 + v[5];
-  int day = v[6] * 10 + v[7];
+  auto digit = [p](int i) { return p[i] - '0'; };
+  int year = digit(0) * 1000 + digit(1) * 100 + digit(2) * 10 + digit(3);
+  int month = digit(4) * 10 + digit(5);
+  int day = digit(6) * 10 + digit(7);
   return year >= 1 && day >= 1 && day <= Date::DaysInMonth(year, month);
 }
 

@@ -104,9 +104,20 @@ TEST(CodePageTest, RefusesACharacterTheCodePageCannotHold) {
   }
 }
 
+// Text is told to be plain ASCII eight bytes at a time: a character beyond ASCII is converted
+// wherever it stands, inside a word of eight or in the bytes after the last whole word.
+TEST(CodePageTest, ACharacterBeyondAsciiIsConvertedAtAnyPosition) {
+  for (size_t at = 0; at < 18; ++at) {
+    std::string utf8(18, 'a'), stored(18, 'a');
+    utf8.replace(at, 1, "Ñ");
+    stored[at] = '\xD1';
+    EXPECT_EQ(FromUtf8(utf8, kWindows1252), stored) << at;
+  }
+}
+
 TEST(CodePageTest, RefusesInvalidUtf8) {
-  for (const char* bad :
-       {"\xC3", "a\xC3(", "\x80", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xFF"}) {
+  for (const char* bad : {"\xC3", "a\xC3(", "\x80", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80",
+                          "\xFF", "abcdefgh\xFF", "abcdefghijklmno\x80"}) {
     try {
       FromUtf8(bad, kWindows1252);
       ADD_FAILURE() << "accepted invalid UTF-8";

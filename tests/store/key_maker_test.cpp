@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -40,8 +41,26 @@ std::vector<std::vector<uint8_t>> Records() {
   const std::vector<Field> fields = Fields();
   std::mt19937 rng(11);
   std::vector<std::vector<uint8_t>> out;
-  const char* odd_dates[] = {"        ", "00000000", "20190230", "2019013 ", "ABCDEFGH",
-                             "99991231", "00010101", "20000229", "19000229", "20191301"};
+  // The bytes beside the digits ('/' and ':', a digit with the high bit) are no digits either.
+  const char* odd_dates[] = {"        ",
+                             "00000000",
+                             "20190230",
+                             "2019013 ",
+                             "ABCDEFGH",
+                             "99991231",
+                             "00010101",
+                             "20000229",
+                             "19000229",
+                             "20191301",
+                             "2019/101",
+                             "2019:101",
+                             "2019\xB0"
+                             "101",
+                             "201901:1",
+                             "2019012/",
+                             "2:190101",
+                             "2019010:"};
+  const size_t odd_date_count = std::size(odd_dates);
   const char* odd_numbers[] = {"          ", "  -12.505 ", "**********", "9999999.99",
                                " 1e5      ", "-999999.99", "      .5  ", "  +3      "};
   for (int i = 0; i < 400; ++i) {
@@ -61,8 +80,9 @@ std::vector<std::vector<uint8_t>> Records() {
     EncodeField(fields[4], Value::FromLogical(rng() % 2 == 0), r.data());
     EncodeField(fields[5], Value::FromDate(day.AddDays(-static_cast<int>(rng() % 40))), r.data());
     EncodeField(fields[6], Value::FromText("NOMBRE " + std::to_string(rng() % 1000)), r.data());
-    if (i % 3 == 0) std::memcpy(&r[9], odd_dates[rng() % 10], 8);
-    if (i % 4 == 0) std::memcpy(&r[32], odd_dates[rng() % 10], 8);
+    // Each odd date in turn, so that every one of them is met in both fields.
+    if (i % 3 == 0) std::memcpy(&r[9], odd_dates[i / 3 % odd_date_count], 8);
+    if (i % 4 == 0) std::memcpy(&r[32], odd_dates[i / 4 % odd_date_count], 8);
     if (i % 5 == 0) std::memcpy(&r[21], odd_numbers[rng() % 8], 10);
     if (i % 7 == 0) {
       for (int b = 17; b < 21; ++b) r[b] = static_cast<uint8_t>(rng());
