@@ -18,12 +18,22 @@ constexpr int kMaxDepth = 40;
 // memcmp's sign for short keys, eight bytes at a time and without a call: searches compare
 // a handful of keys of a few bytes on every page they pass.
 inline int ComparePrefix(const char* a, const char* b, size_t n) {
+  auto word = [](const char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return __builtin_bswap64(w);  // big-endian: words compare as their bytes do
+  };
   size_t i = 0;
   for (; i + 8 <= n; i += 8) {
-    uint64_t x, y;
-    std::memcpy(&x, a + i, 8);
-    std::memcpy(&y, b + i, 8);
-    if (x != y) return __builtin_bswap64(x) < __builtin_bswap64(y) ? -1 : 1;
+    const uint64_t x = word(a + i), y = word(b + i);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  if (i == n) return 0;
+  if (n >= 8) {
+    // The last bytes as one word that overlaps bytes already found equal (the register's keys
+    // of 14 and 19 bytes would otherwise end byte by byte).
+    const uint64_t x = word(a + n - 8), y = word(b + n - 8);
+    return x == y ? 0 : (x < y ? -1 : 1);
   }
   for (; i < n; ++i) {
     if (a[i] != b[i]) return static_cast<uint8_t>(a[i]) < static_cast<uint8_t>(b[i]) ? -1 : 1;
