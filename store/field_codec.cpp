@@ -137,6 +137,14 @@ void EncodeField(const Field& field, const Value& value, uint8_t* record) {
     case field_type::kDate: {
       RequireType(field, value, ValueType::kDate);
       if (field.length != 8) Refuse(field, "a date field must be 8 bytes wide");
+      // YYYYMMDD holds the years 1 to 9999; any other would be cut to a text that reads back as
+      // another date or none.
+      static const int32_t kFirst = Date::FromYmd(1, 1, 1)->julian();
+      static const int32_t kLast = Date::FromYmd(9999, 12, 31)->julian();
+      const int32_t julian = value.date.julian();
+      if (!value.date.empty() && (julian < kFirst || julian > kLast)) {
+        Refuse(field, "the date is outside the years 1 to 9999, which a date field holds");
+      }
       value.date.WriteDtos(reinterpret_cast<char*>(out));
       return;
     }

@@ -207,6 +207,32 @@ TEST(FieldCodecTest, RefusesTypeMismatches) {
   }
 }
 
+// A date field holds YYYYMMDD: the first and last days it can hold are written, a day past either
+// end is refused and leaves the record as it was (it was cut to a text that read back as another
+// date or none).
+TEST(FieldCodecTest, DatesOutsideTheYearsADateFieldHoldsAreRefused) {
+  const Date last = *Date::FromYmd(9999, 12, 31);
+  const struct {
+    Date date;
+    const char* stored;  // nullptr: refused
+  } cases[] = {
+      {*Date::FromYmd(1, 1, 1), "00010101"},
+      {last, "99991231"},
+      {last.AddDays(1), nullptr},
+      {Date::FromJulian(1), nullptr},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint8_t> r = Record("xxxxxxxx");
+    if (c.stored != nullptr) {
+      EncodeField(F('D', 8), Value::FromDate(c.date), r.data());
+      EXPECT_EQ(std::string(r.begin() + 1, r.end()), c.stored);
+      continue;
+    }
+    EXPECT_THROW(EncodeField(F('D', 8), Value::FromDate(c.date), r.data()), StoreError);
+    EXPECT_EQ(std::string(r.begin() + 1, r.end()), "xxxxxxxx");
+  }
+}
+
 TEST(FieldCodecTest, BlankRecordValues) {
   struct Case {
     char type;
