@@ -118,16 +118,16 @@ std::string Date::Dtos() const {
   return std::string(text, WriteYmd(y, m, d, text, sizeof text));
 }
 
-void Date::WriteDtos(char* out) const {
+bool Date::WriteDtos(char* out) const {
   if (empty()) {
     std::memset(out, ' ', 8);
-    return;
+    return true;
   }
   int y, m, d;
   FromJulianDay(julian_, &y, &m, &d);
-  char text[32];
-  WriteYmd(y, m, d, text, sizeof text);
-  std::memcpy(out, text, 8);
+  if (y < 0 || y > 9999) return false;
+  WriteYmd(y, m, d, out, 9);
+  return true;
 }
 
 std::string Date::Dmy() const {

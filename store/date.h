@@ -30,8 +30,9 @@ class Date {
   int DayOfWeek() const;
   // YYYYMMDD, or eight blanks for the empty date.
   std::string Dtos() const;
-  // The first eight characters of Dtos(), into `out`, without a string for them.
-  void WriteDtos(char* out) const;
+  // Dtos() into `out`, without a string for it; false, with nothing written, for a year that
+  // does not take four digits (AddDays can reach one).
+  bool WriteDtos(char* out) const;
   // dd/mm/yyyy, or "  /  /    " for the empty date.
   std::string Dmy() const;
   Date AddDays(int days) const;

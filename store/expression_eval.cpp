@@ -66,30 +66,9 @@ int32_t WholeDays(Decimal d) {
   return static_cast<int32_t>(whole > kLimit ? kLimit : (whole < -kLimit ? -kLimit : whole));
 }
 
+// DTOS() into a key or a value: a year that does not take four digits gives eight '*'.
 void WriteDtos(Date d, char* out) {
-  if (d.empty()) {
-    std::memset(out, ' ', 8);
-    return;
-  }
-  // Fliegel and Van Flandern, as the date type itself converts, without going through text.
-  int a = d.julian() + 32044;
-  int b = (4 * a + 3) / 146097;
-  int c = a - 146097 * b / 4;
-  int dd = (4 * c + 3) / 1461;
-  int e = c - 1461 * dd / 4;
-  int mm = (5 * e + 2) / 153;
-  int day = e - (153 * mm + 2) / 5 + 1;
-  int month = mm + 3 - 12 * (mm / 10);
-  int year = 100 * b + dd - 4800 + mm / 10;
-  if (year < 0 || year > 9999) {
-    std::memset(out, '*', 8);
-    return;
-  }
-  for (int i = 3; i >= 0; --i, year /= 10) out[i] = static_cast<char>('0' + year % 10);
-  out[4] = static_cast<char>('0' + month / 10);
-  out[5] = static_cast<char>('0' + month % 10);
-  out[6] = static_cast<char>('0' + day / 10);
-  out[7] = static_cast<char>('0' + day % 10);
+  if (!d.WriteDtos(out)) std::memset(out, '*', 8);
 }
 
 // VAL(): the number at the start of the text (blanks, sign, digits, point, digits); 0 if none.
