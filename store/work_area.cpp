@@ -153,12 +153,7 @@ bool WorkArea::WalkFrom(uint32_t recno, int direction, bool include_start) {
   std::vector<uint8_t>& buffer = scratch_;  // the room TakeIfVisible reads into
   buffer.resize(table_->record_length());
   for (; r >= 1 && r <= count; r += direction) {
-    if (!filter_ && table_->KnownLive(static_cast<uint32_t>(r))) {  // see TakeIfVisible
-      recno_ = static_cast<uint32_t>(r);
-      eof_ = bof_ = false;
-      pending_ = true;
-      return true;
-    }
+    if (TakeUnread(static_cast<uint32_t>(r))) return true;
     table_->ReadRecord(static_cast<uint32_t>(r), buffer.data());
     if (Visible(buffer.data())) {
       buffer_.swap(buffer);
@@ -278,13 +273,18 @@ bool WorkArea::Goto(uint32_t recno) {
   return true;
 }
 
-bool WorkArea::TakeIfVisible(uint32_t recno) {
+bool WorkArea::TakeUnread(uint32_t recno) {
   // A record the table knows to be live needs no read to tell whether it is visible, unless a
   // filter looks at its fields.
-  if (!filter_ && table_->KnownLive(recno)) {
-    recno_ = recno;
-    eof_ = bof_ = false;
-    pending_ = true;
+  if (filter_ || !table_->KnownLive(recno)) return false;
+  recno_ = recno;
+  eof_ = bof_ = false;
+  pending_ = true;
+  return true;
+}
+
+bool WorkArea::TakeIfVisible(uint32_t recno) {
+  if (TakeUnread(recno)) {
     KeepCursor();
     return true;
   }

@@ -118,6 +118,8 @@ class WorkArea {
   bool Visible(const uint8_t* record) const;
   // Reads the record; when it is visible it becomes current at the cursor's position.
   bool TakeIfVisible(uint32_t recno);
+  // Makes the record current without reading it when it is known live and no filter is set.
+  bool TakeUnread(uint32_t recno);
   void Load(uint32_t recno);
   void SetEof();
   bool SeekKey(const std::string& key);
